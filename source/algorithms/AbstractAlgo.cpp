@@ -1,0 +1,65 @@
+#include "algorithms/AbstractAlgo.h"
+
+#include "engine/DspEngine.h"
+
+#include <cmath>
+
+void AbstractAlgo::bind (DspEngine& e, AlgoSlot* s, int index) noexcept
+{
+    engine = &e;
+    slots = s;
+    slotIndex = index;
+    rateRatio = e.rateRatio;
+}
+
+void AbstractAlgo::registerSegment (DelaySegment& segment, float designLength) noexcept
+{
+    segment = { designLength, 0, 0, 0 };
+    if (segmentCount < maxSegments)
+        segments[segmentCount++] = &segment;
+}
+
+void AbstractAlgo::registerTap (DelayTap& tap, float designLength) noexcept
+{
+    tap = { designLength, 0 };
+    if (tapCount < maxSegments)
+        taps[tapCount++] = &tap;
+}
+
+void AbstractAlgo::layoutSegments (float r) noexcept
+{
+    uint32_t running = 0;
+    for (uint32_t i = 0; i < segmentCount; ++i)
+    {
+        auto& s = *segments[i];
+        s.start = running;
+        s.length = static_cast<uint32_t> (std::ceil (r * s.designLength));
+        s.end = s.start + s.length;
+        running = s.end + 1u;
+    }
+    requiredLength = running;
+}
+
+void AbstractAlgo::scaleTaps (float r) noexcept
+{
+    for (uint32_t i = 0; i < tapCount; ++i)
+        taps[i]->length = static_cast<uint32_t> (std::ceil (r * taps[i]->designLength));
+}
+
+void AbstractAlgo::setupLfos (float c02, float depthFrames02, float c13, float depthFrames13) noexcept
+{
+    auto& s = slot();
+    for (int k = 0; k < 4; ++k)
+    {
+        const bool even = (k % 2) == 0;
+        auto& lfo = s.lfos[k];
+        lfo.phaseOffset = lfoPhaseOffsets[k];
+        lfo.increment = lfoIncrement (even ? c02 : c13, s.rateRatio);
+        lfo.depth = (rateRatio * (even ? depthFrames02 : depthFrames13)) * 1.52587890625e-05f; // 2^-16
+    }
+}
+
+float AbstractAlgo::currentDecay() const noexcept
+{
+    return engine->controls.decay.current;
+}

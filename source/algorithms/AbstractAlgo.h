@@ -1,0 +1,107 @@
+#pragma once
+
+#include "engine/AlgoSlot.h"
+
+#include <cstdint>
+
+class DspEngine;
+
+/** A delay piece of an algorithm, designed in frames at 48 kHz and laid out in the slot's ring. */
+struct DelaySegment
+{
+    float designLength = 0.0f;
+    uint32_t start = 0;
+    uint32_t end = 0;    // start + length: the read at the segment's end
+    uint32_t length = 0; // ceil (r * designLength)
+};
+
+/** A read offset, designed in frames at 48 kHz. */
+struct DelayTap
+{
+    float designLength = 0.0f;
+    uint32_t length = 0; // ceil (r * designLength)
+};
+
+constexpr uint32_t maxSegments = 100;
+
+/**
+    Base of the twelve algorithms. An instance owns no delay memory: prepare binds it to one of
+    the engine's slots and lays its segments out in that slot's ring; process reads and writes the
+    ring and writes the slot's output pair. Neither allocates.
+*/
+class AbstractAlgo
+{
+public:
+    AbstractAlgo() = default;
+    virtual ~AbstractAlgo() = default;
+
+    /** Binds the instance to slots[slotIndex] and lays out its delays for the engine's rate ratio. */
+    virtual void prepare (DspEngine& engine, AlgoSlot* slots, int slotIndex) noexcept = 0;
+    /** Unused by the engine. */
+    virtual void update() noexcept = 0;
+    /** Consumes one stereo frame; the result is the slot's outLeft and outRight. */
+    virtual void process (float left, float right) noexcept = 0;
+
+    /** Lays the registered segments end to end, one frame apart, and sets requiredLength. */
+    void layoutSegments (float r) noexcept;
+    /** Scales every registered tap to ceil (r * designLength). */
+    void scaleTaps (float r) noexcept;
+
+    DspEngine* engine = nullptr;
+    AlgoSlot* slots = nullptr;
+    int slotIndex = 0;
+    float rateRatio = 1.0f;
+    uint32_t requiredLength = 0;
+    DelaySegment* segments[maxSegments] {};
+    uint32_t segmentCount = 0;
+    DelayTap* taps[maxSegments] {};
+    uint32_t tapCount = 0;
+
+protected:
+    AbstractAlgo (const AbstractAlgo&) = delete;
+    AbstractAlgo& operator= (const AbstractAlgo&) = delete;
+
+    /** Step 1 of every prepare: stores the binding and copies the engine's rate ratio. */
+    void bind (DspEngine& engine, AlgoSlot* slots, int slotIndex) noexcept;
+
+    void registerSegment (DelaySegment& segment, float designLength) noexcept;
+    void registerTap (DelayTap& tap, float designLength) noexcept;
+
+    /** Sets up LFOs 0 to 3 of the bound slot: 0 and 2 from (c02, depth02), 1 and 3 from (c13, depth13). */
+    void setupLfos (float c02, float depthFrames02, float c13, float depthFrames13) noexcept;
+
+    /** Smoothed DECAY, 0..1. */
+    float currentDecay() const noexcept;
+
+    AlgoSlot& slot() const noexcept { return slots[slotIndex]; }
+
+    // Ring access for one channel (0 left, 1 right) of the bound slot.
+    float read (uint32_t p, int channel) const noexcept { return slot().at (p, channel); }
+    void write (uint32_t p, int channel, float v) const noexcept { slot().at (p, channel) = v; }
+    float readEnd (const DelaySegment& s, int channel) const noexcept { return read (s.end, channel); }
+    void writeStart (const DelaySegment& s, int channel, float v) const noexcept { write (s.start, channel, v); }
+
+    /** Form A all-pass: v = x + g d; write v; y = d - g v. d is read at position dPos. */
+    float allpassA (const DelaySegment& s, uint32_t dPos, int channel, float x, float g) const noexcept
+    {
+        const float d = read (dPos, channel);
+        const float v = x + g * d;
+        writeStart (s, channel, v);
+        return d - g * v;
+    }
+
+    /** Form B all-pass: v = x - g d; write v; y = d + g v. d is read at position dPos. */
+    float allpassB (const DelaySegment& s, uint32_t dPos, int channel, float x, float g) const noexcept
+    {
+        const float d = read (dPos, channel);
+        const float v = x - g * d;
+        writeStart (s, channel, v);
+        return d + g * v;
+    }
+
+    /** Where channel reads a segment's end: the right channel reads `shortBy` frames short. */
+    static uint32_t endFor (const DelaySegment& s, int channel, uint32_t shortBy) noexcept
+    {
+        return channel == 0 ? s.end : s.end - shortBy;
+    }
+};

@@ -1,0 +1,13 @@
+#include "algorithms/AlgoPlate.h"
+
+void AlgoPlate::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
+{
+    bind (e, s, index);
+    requiredLength = 0;
+}
+
+void AlgoPlate::process (float, float) noexcept
+{
+    slot().outLeft = 0.0f;
+    slot().outRight = 0.0f;
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "algorithms/AbstractAlgo.h"
+
+/** "CLEAN CRUSH": the input delayed by one update; with WARP it becomes a sample-and-hold. */
+class AlgoWarp : public AbstractAlgo
+{
+public:
+    void prepare (DspEngine& engine, AlgoSlot* slots, int slotIndex) noexcept override;
+    void update() noexcept override {}
+    void process (float left, float right) noexcept override;
+};
+
+constexpr uint32_t noiseTaps = 0xD80000u;
+constexpr float gateThreshold = 1.52587890625e-05f; // 2^-16
+
+/** "WHITE NOISE": quiet noise from a 24-bit Galois LFSR, gated on by the input and fading after it. */
+class AlgoNoise : public AbstractAlgo
+{
+public:
+    void prepare (DspEngine& engine, AlgoSlot* slots, int slotIndex) noexcept override;
+    void update() noexcept override {}
+    void process (float left, float right) noexcept override;
+
+    /** One step of the noise register. */
+    static uint32_t nextNoise (uint32_t s) noexcept
+    {
+        const uint32_t shifted = (s >> 1) & 0x7FFFFFu;
+        return (s & 1u) != 0 ? shifted ^ noiseTaps : shifted;
+    }
+
+    float envelope = 0.0f;
+    float gate = 0.0f;
+};
+
+/** "SILENCE": drops its corner of the X/Y blend. */
+class AlgoSilence : public AbstractAlgo
+{
+public:
+    void prepare (DspEngine& engine, AlgoSlot* slots, int slotIndex) noexcept override;
+    void update() noexcept override {}
+    void process (float left, float right) noexcept override;
+};

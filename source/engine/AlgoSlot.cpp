@@ -1,0 +1,70 @@
+#include "engine/AlgoSlot.h"
+
+#include <algorithm>
+#include <cstring>
+
+void AlgoSlot::tickLfo (int k) noexcept
+{
+    auto& lfo = lfos[k];
+    lfo.phase += lfo.increment;
+    const uint32_t index = (lfo.phaseOffset + lfo.phase) >> 16;
+    lfo.value = static_cast<float> (sineLookup (index)) * lfo.depth;
+}
+
+void AlgoSlot::updateRamp (int k) noexcept
+{
+    auto& ramp = pitchRamps[k];
+    ramp.phase -= ramp.increment;
+    ramp.position = static_cast<float> (ramp.phaseOffset + ramp.phase) * 9.5367431640625e-07f; // 2^-20
+
+    // A phase just below 2^32 rounds up to 4096.0 in float, which is the wrapped position 0.
+    if (ramp.position >= 4096.0f)
+        ramp.position = 0.0f;
+}
+
+void AlgoSlot::readTransposed (uint32_t segmentStart, float position) noexcept
+{
+    // An unprepared slot has no window to read from.
+    if (rateRatio <= 0.0f || bufferLength == 0)
+    {
+        scratch[0] = scratch[3] = 0.0f;
+        return;
+    }
+
+    const float p = position * rateRatio;
+    const float window = pitchWindow * rateRatio;
+    const float fade = pitchFade * rateRatio;
+
+    const auto n = static_cast<uint32_t> (static_cast<int32_t> (p));
+    const float fraction = p - static_cast<float> (n);
+    const uint32_t mainHead = segmentStart + static_cast<uint32_t> (static_cast<int32_t> (fade)) + n;
+
+    for (int channel = 0; channel < 2; ++channel)
+    {
+        float a0 = at (mainHead, channel);
+        float a1 = at (mainHead + 1u, channel);
+
+        if (p >= window)
+        {
+            const float g = (p - window) / fade;
+            const uint32_t fadingHead = segmentStart + static_cast<uint32_t> (static_cast<int32_t> (p - window));
+            a0 = g * at (fadingHead, channel) + (1.0f - g) * a0;
+            a1 = g * at (fadingHead + 1u, channel) + (1.0f - g) * a1;
+        }
+
+        scratch[channel * 3] = fraction * a1 + (1.0f - fraction) * a0;
+    }
+}
+
+void AlgoSlot::clearPool (uint32_t frames) noexcept
+{
+    if (bufferLength == 0)
+        return;
+
+    const uint64_t floats = std::min<uint64_t> (static_cast<uint64_t> (frames) * 2u, bufferLength);
+    const uint32_t first = writeIndex & (bufferLength - 1u);
+    const uint64_t untilEnd = std::min<uint64_t> (floats, bufferLength - first);
+
+    std::memset (buffer.get() + first, 0, static_cast<size_t> (untilEnd) * sizeof (float));
+    std::memset (buffer.get(), 0, static_cast<size_t> (floats - untilEnd) * sizeof (float));
+}

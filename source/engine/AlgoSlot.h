@@ -1,0 +1,64 @@
+#pragma once
+
+#include "algorithms/Modulation.h"
+
+#include <cstdint>
+#include <memory>
+
+constexpr uint32_t noiseSeed = 0x20021967u;
+
+/**
+    The working record of one of the four slots, shared by whichever algorithm plays there.
+
+    The ring holds interleaved stereo frames; its length in floats is a power of two. Pool
+    position p of the playing algorithm is the frame at float (writeIndex + 2p) mod length, and
+    the ring turns one frame per process call, so a value written at p is found at p + k after k
+    calls. All of it belongs to the audio thread once processing runs.
+*/
+struct AlgoSlot
+{
+    std::unique_ptr<float[]> buffer;
+    uint32_t bufferLength = 0;
+    float rateRatio = 0.0f;
+    float scratch[6] {};
+    float outLeft = 0.0f;
+    float outRight = 0.0f;
+    uint32_t writeIndex = 0;
+    SlotLfo lfos[10];
+    PitchRamp pitchRamps[2];
+    uint32_t noiseState = noiseSeed;
+
+    /** Turns the ring one frame: the write index moves one frame back, wrapping to the top. */
+    void advance() noexcept
+    {
+        writeIndex -= 2u;
+        if (writeIndex > bufferLength)
+            writeIndex = bufferLength - 2u;
+    }
+
+    /** The sample of channel 0 (left) or 1 (right) at pool position p. */
+    float& at (uint32_t p, int channel) noexcept
+    {
+        return buffer[(writeIndex + 2u * p + static_cast<uint32_t> (channel)) & (bufferLength - 1u)];
+    }
+
+    /** Linear interpolation between pool positions start + trunc(m) and the next one (m >= 0). */
+    float readInterpolated (uint32_t start, float m, int channel) noexcept
+    {
+        const auto i = static_cast<uint32_t> (static_cast<int32_t> (m));
+        const float f = m - static_cast<float> (i);
+        return (1.0f - f) * at (start + i, channel) + f * at (start + i + 1u, channel);
+    }
+
+    /** Advances LFO k and stores its new unipolar value. */
+    void tickLfo (int k) noexcept;
+
+    /** Advances transposer ramp k and recomputes its read position. */
+    void updateRamp (int k) noexcept;
+
+    /** Two-head crossfading read from a segment start; result in scratch[0] (left) and scratch[3] (right). */
+    void readTransposed (uint32_t segmentStart, float position) noexcept;
+
+    /** Clears the ring floats that pool positions 0 .. frames - 1 occupy now. */
+    void clearPool (uint32_t frames) noexcept;
+};

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "algorithms/AlgoPingpong.h"
+#include "algorithms/AlgoPlate.h"
+#include "algorithms/AlgoRoom.h"
+#include "algorithms/AlgoShim2.h"
+#include "algorithms/AlgoShimdown.h"
+#include "algorithms/AlgoShimnew.h"
+#include "algorithms/AlgoSkynet1.h"
+#include "algorithms/AlgoSkynet2.h"
+#include "algorithms/AlgoSpring3.h"
+#include "algorithms/SimpleAlgorithms.h"
+#include "engine/AlgoSlot.h"
+#include "engine/Controls.h"
+#include "engine/EngineState.h"
+#include "engine/WarpStepTable.h"
+#include "filters/Filters.h"
+#include "presets/PresetFolders.h"
+#include "processor/Vocabulary.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+
+class UvoProcessor;
+
+constexpr float rampStep = 0.001f;
+constexpr float lowPassFadeStart = 19000.0f;
+constexpr float lowPassFadeWidth = 1000.0f;
+constexpr float lowPassQ = 1.41f;
+/** The resonant low-pass is only stable below half the sample rate. */
+constexpr float lowPassStableFraction = 0.49f;
+
+/** Slot of each selector: A plays in slot 0, B in 1, C in 3 and D in 2. */
+constexpr int selectorSlot[4] { 0, 1, 3, 2 };
+
+/**
+    The audio engine: four algorithm slots blended on the X/Y pad, WARP decimation, LEVEL, the
+    output filters, X-MIX and the bypass ramp, one stereo frame per call.
+
+    prepare() allocates the slot rings and must not run while a block is processed; everything
+    else here runs on the audio thread and neither allocates nor locks.
+*/
+class DspEngine
+{
+public:
+    DspEngine (UvoProcessor& processor, juce::AudioProcessorValueTreeState& valueTreeState);
+    ~DspEngine() = default;
+
+    /** Sizes the slot rings for the processor's sample rate and makes the selected algorithms play. */
+    void prepare();
+    /** Re-prepares the four playing algorithms on their slots and clears what they can read. */
+    void prepareSlots() noexcept;
+    /** Once per block: reads the control targets and forms the X/Y target weights. */
+    void updateBlendWeights() noexcept;
+    /** Processes one stereo frame; the result is outLeft, outRight. */
+    void processSample (float left, float right) noexcept;
+
+    /** False until a prepare has succeeded; the input then passes through untouched. */
+    bool isPrepared() const noexcept { return prepared; }
+
+    UvoProcessor& processor;
+    juce::AudioProcessorValueTreeState& valueTreeState;
+    float sampleRate = 0.0f;
+    float lowPassCutoff = 20.0f;
+    float rateRatio = 1.0f;
+    float bypassGain = 0.0f;
+    Controls controls;
+    EngineState engineState;
+    PresetFolders presetFolders;
+    AlgoSlot slots[4];
+    WarpStepTable warp;
+    Hpf1 outputHighPass { 20.0f };
+    ResoLpf2v2 outputLowPass { 20.0f };
+    float outLeft = 0.0f;
+    float outRight = 0.0f;
+
+    AlgoNoise noiseInstances[4];
+    AlgoPingpong pingpongInstances[4];
+    AlgoPlate plateInstances[4];
+    AlgoRoom roomInstances[4];
+    AlgoShim2 shim2Instances[4];
+    AlgoShimdown shimdownInstances[4];
+    AlgoShimnew shimnewInstances[4];
+    AlgoSilence silenceInstances[4];
+    AlgoSkynet1 skynet1Instances[4];
+    AlgoSkynet2 skynet2Instances[4];
+    AlgoSpring3 spring3Instances[4];
+    AlgoWarp warpInstances[4];
+
+    /** Row = algorithm index (choice index), column = slot. */
+    AbstractAlgo* algorithms[numAlgorithms][4] {};
+
+private:
+    void stepSwitch() noexcept;
+    int selectedAlgorithm (int selector) const;
+
+    bool prepared = false;
+
+    JUCE_DECLARE_NON_COPYABLE (DspEngine)
+};

@@ -1,0 +1,106 @@
+#include "processor/UvoProcessor.h"
+
+#include "processor/ParameterLayout.h"
+#include "processor/Vocabulary.h"
+
+UvoProcessor::UvoProcessor()
+    : juce::AudioProcessor (BusesProperties()
+                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts (*this, nullptr, juce::Identifier (stateTypeName.c_str()), createParameterLayout()),
+      engine (*this, apvts),
+      presetName (defaultPresetName),
+      presetSubdir (factoryFolderName)
+{
+    engine.controls.addParameterListeners();
+    engine.controls.bindParameters();
+
+    // Hand every parameter's value to the listener once, as the parameter tree would on a change.
+    for (const auto& child : apvts.state)
+    {
+        const auto id = child.getProperty ("id").toString();
+        if (auto* parameter = apvts.getParameter (id))
+            engine.controls.parameterChanged (id, parameter->convertFrom0to1 (parameter->getValue()));
+    }
+}
+
+UvoProcessor::~UvoProcessor() = default;
+
+const juce::String UvoProcessor::getName() const
+{
+    return pluginNameWithVersion;
+}
+
+void UvoProcessor::prepareToPlay (double, int)
+{
+    engine.prepare();
+}
+
+void UvoProcessor::releaseResources() {}
+
+void UvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    // Decaying tails and smoothers must never run in denormal arithmetic.
+    juce::ScopedNoDenormals noDenormals;
+
+    const int ins = getTotalNumInputChannels();
+    const int outs = getTotalNumOutputChannels();
+    const int n = buffer.getNumSamples();
+
+    engine.updateBlendWeights();
+
+    if (ins < 1 || outs < 1)
+        return;
+
+    const bool sumToMono = juce::JUCEApplicationBase::isStandaloneApp() && monoIn.load (std::memory_order_relaxed);
+    const float* inLeft = buffer.getReadPointer (0);
+    const float* inRight = buffer.getReadPointer (ins > 1 ? 1 : 0);
+    float* outLeft = buffer.getWritePointer (0);
+    float* outRight = outs > 1 ? buffer.getWritePointer (1) : nullptr;
+
+    for (int i = 0; i < n; ++i)
+    {
+        float l = inLeft[i];
+        float r = inRight[i];
+        if (sumToMono)
+            l = r = (r + l) * 0.5f;
+
+        engine.processSample (l, r);
+
+        outLeft[i] = engine.outLeft;
+        if (outRight != nullptr)
+            outRight[i] = engine.outRight;
+    }
+}
+
+double UvoProcessor::getTailLengthSeconds() const { return 0.0; }
+bool UvoProcessor::acceptsMidi() const { return false; }
+bool UvoProcessor::producesMidi() const { return false; }
+
+juce::AudioProcessorEditor* UvoProcessor::createEditor()
+{
+    // The framework's generic editor stands in until the plug-in's own window is built.
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool UvoProcessor::hasEditor() const { return true; }
+int UvoProcessor::getNumPrograms() { return 1; }
+int UvoProcessor::getCurrentProgram() { return 0; }
+void UvoProcessor::setCurrentProgram (int) {}
+const juce::String UvoProcessor::getProgramName (int) { return "None"; }
+void UvoProcessor::changeProgramName (int, const juce::String&) {}
+
+bool UvoProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    const auto in = layouts.getMainInputChannelSet();
+    const auto out = layouts.getMainOutputChannelSet();
+    auto monoOrStereo = [] (const juce::AudioChannelSet& set)
+    { return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo(); };
+
+    return monoOrStereo (in) && monoOrStereo (out);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new UvoProcessor();
+}
