@@ -326,14 +326,17 @@ RunStats runNoise (SlotRig& rig, AbstractAlgo& algo, double sampleRate, float de
     return stats;
 }
 
-// REVERDOX's output can never exceed 1.25 x sum |tap gains| x (diffused input + 0.456 x ceiling):
-// the diffusers' impulse responses have absolute sums of 1 + 2 x 0.6 = 2.2 each.
+// The feedback limit holds the loop's feedback below 32 (+30 dBFS), so REVERDOX's output can never
+// exceed 1.25 x sum |tap gains| x (diffused input + 0.456 x 32): the diffusers' impulse responses
+// have absolute sums of 1 + 2 x 0.6 = 2.2 each.
+constexpr float feedbackCeiling = 32.0f;
+
 float reverdoxPeakBound (float inputPeak)
 {
     float gainSum = 0.0f;
     for (float g : ReverdoxReference::gains)
         gainSum += std::abs (g);
-    return 1.25f * gainSum * (std::pow (2.2f, 4.0f) * inputPeak + 0.456f * AlgoPingpong::feedbackCeiling);
+    return 1.25f * gainSum * (std::pow (2.2f, 4.0f) * inputPeak + 0.456f * feedbackCeiling);
 }
 
 // CAN's tank loses energy on every pass; its peak stays within 20 dB of the input's.
@@ -716,7 +719,7 @@ TEST (ReverdoxStability, ResonantInputAtFullDecayStaysBounded)
     }
     EXPECT_TRUE (finite);
     EXPECT_LE (peak, reverdoxPeakBound (1.0f));
-    EXPECT_LE (std::abs (algo.feedback[0]), AlgoPingpong::feedbackCeiling);
+    EXPECT_LE (std::abs (algo.feedback[0]), feedbackCeiling);
 }
 
 TEST (ReverdoxStability, FeedbackLimitIsTheIdentityBelowItsKnee)
@@ -724,12 +727,12 @@ TEST (ReverdoxStability, FeedbackLimitIsTheIdentityBelowItsKnee)
     for (float x : { 0.0f, 1e-30f, 0.3f, -1.0f, 7.5f, -15.999f, 16.0f, -16.0f })
         EXPECT_TRUE (bitEqual (AlgoPingpong::limitFeedback (x), x)) << x;
 
-    float previous = AlgoPingpong::feedbackKnee;
+    float previous = 16.0f; // the knee, +24 dBFS
     for (float x : { 16.5f, 20.0f, 40.0f, 1e3f, 1e10f, FLT_MAX })
     {
         const float y = AlgoPingpong::limitFeedback (x);
         EXPECT_GE (y, previous) << x;
-        EXPECT_LE (y, AlgoPingpong::feedbackCeiling) << x;
+        EXPECT_LE (y, feedbackCeiling) << x;
         EXPECT_EQ (AlgoPingpong::limitFeedback (-x), -y) << x;
         previous = y;
     }
