@@ -343,8 +343,9 @@ float reverdoxPeakBound (float inputPeak)
 float canPeakBound (float inputPeak) { return 10.0f * inputPeak; }
 
 // Least fall of CAN's tail in dB per second of silence, per DECAY (the tank's loss per pass is
-// 0.85 x (0.6375 d + 0.3625) x 1.157: 0.67 at 50, 0.92 at 90, 0.983 at 100).
-double canTailFallPerSecond (float decay) { return decay < 0.6f ? 5.0 : decay < 0.95f ? 3.0 : 0.8; }
+// 0.85 x (0.6375 d + 0.3625) x 1.157: 0.67 at 50, 0.92 at 90, 0.983 at 100; the slowest modes of
+// the all-pass loops fall at about 13, 2.9 and 1.2 dB/s).
+double canTailFallPerSecond (float decay) { return decay < 0.6f ? 5.0 : decay < 0.95f ? 2.5 : 0.8; }
 
 void checkStabilityTable (bool isCan, int burstSeconds, int quietSeconds, int continuousSeconds)
 {
