@@ -17,7 +17,7 @@ using namespace cellrodtest;
 namespace
 {
 // ---------------------------------------------------------------------------------------------
-// A plain model of both algorithms, written from their signal descriptions: one circular buffer
+// A plain model of both algorithms, written from their signal flow: one circular buffer
 // per segment, position k of a segment at the current call being buf[(head + k) % size], the
 // head moving back one frame per call. Its LFOs compute the sine themselves.
 
@@ -356,7 +356,7 @@ void checkBurst (const StabilityCase& c, double silenceSeconds, double block)
         EXPECT_LT (tail.levels.back(), tail.levels.front() - 1.0);
 }
 
-/** Continuous noise at -20 dBFS: finite, and the level settles instead of climbing without end. */
+/** Continuous noise at -20 dBFS: finite, and bounded well below full scale after the whole run. */
 void checkNoise (const StabilityCase& c, double seconds)
 {
     const auto out = c.algorithm == cellIndex ? renderNoise<AlgoRoom> (c.rate, c.decay, seconds, 1.0)
