@@ -39,8 +39,8 @@ void SkynetTank::prepareTank (DspEngine& e, AlgoSlot* s, int index, const TankLf
 
     // Positions 0..T4 of a long segment hold its unmodulated input; beyond T4 lie values the
     // modulated read has already stored. Reading there would copy them again and feed the tank
-    // energy, which the depth (growing with r^2) reaches above about 68 kHz.
-    modulationLimit = static_cast<float> (modulationTap.length - 1u);
+    // energy: the depth grows with r^2 and gets there from about 68 kHz (76 kHz for SHIMDOWN).
+    modulationLimit = modulationTap.length > 0u ? static_cast<float> (modulationTap.length - 1u) : 0.0f;
 }
 
 bool SkynetTank::slotIsPlayable() const noexcept
@@ -49,7 +49,7 @@ bool SkynetTank::slotIsPlayable() const noexcept
         return false;
 
     const auto& s = slot();
-    return s.rateRatio > 0.0f && s.bufferLength / 2u >= requiredLength && requiredLength > 0u;
+    return s.rateRatio > 0.0f && s.bufferLength > 0u && s.bufferLength / 2u >= requiredLength;
 }
 
 void SkynetTank::outputSilence() const noexcept
