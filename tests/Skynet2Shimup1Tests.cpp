@@ -337,36 +337,75 @@ TEST (Skynet2Shimup1Prepare, PreparingAgainKeepsRingLfoAndRampPhasesAndClearsFil
 //==============================================================================
 // Impulses and channels.
 
+namespace
+{
+double onePole (double hz, double sampleRate) { return 1.0 - std::exp (-2.0 * M_PI * hz / sampleRate); }
+
+/** SKYNET2's same-call answer to a unit impulse into silence, by hand: four diffusers halve it
+    each, the two all-passes pass -0.5 and -0.6 of it, then gain, low-pass and shelf. */
+double skynet2FirstOutput (double decay, double sampleRate)
+{
+    const double u = (1.0 - 0.65 * decay) / 16.0;
+    const double y2 = -0.6 * (-0.5 * u);
+    const double w = ((0.5 * decay + 0.5) * 0.63 + 0.47) * 0.926 * y2;
+    const double p = w * onePole (2664.0, sampleRate);
+    const double z0 = p - 0.5 * p * onePole (100.0, sampleRate);
+    return 1.25 * 0.8 * z0;
+}
+
+/** SHIMUP1's first non-zero output after a unit impulse: the high-passed, diffused impulse from
+    the first stage's delay at tap T4, through the output low-pass. */
+double shimup1FirstOutput (double decay, double sampleRate)
+{
+    const double x = 0.5 * (1.0 - 0.7 * decay);
+    const double s = x * (1.0 - onePole (202.0, sampleRate)) / 16.0;
+    return 2.8 * onePole (9241.0, sampleRate) * 0.45 * s;
+}
+} // namespace
+
 TEST (Skynet2Impulse, ReachesTheOutputInTheSameCall)
 {
+    EXPECT_NEAR (skynet2FirstOutput (0.5, 48000.0), 0.0032308181, 1e-9); // the reference itself
+
+    for (float rate : { 44100.0f, 48000.0f, 96000.0f })
+        for (float decay : { 0.0f, 0.5f, 1.0f })
+        {
+            SCOPED_TRACE (std::to_string (rate) + " Hz, DECAY " + std::to_string (decay));
+            Rig rig (Kind::skynet2, rate, decay);
+            const auto [l, r] = rig.run (1.0f, 0.0f);
+            const double expected = skynet2FirstOutput (decay, rate);
+            EXPECT_NEAR (l, expected, 2e-6 * expected);
+            EXPECT_EQ (r, 0.0f);
+        }
+
     Rig rig (Kind::skynet2, 48000.0f, 0.5f);
-    const auto [l, r] = rig.run (1.0f, 0.0f);
-    EXPECT_NEAR (l, 0.0032308181f, 3e-10f);
-    EXPECT_EQ (r, 0.0f);
+    EXPECT_NEAR (rig.run (1.0f, 0.0f).first, 0.0032308181f, 3e-10f);
 }
 
 TEST (Shimup1Impulse, SilentForTheFirstT4CallsThenSounds)
 {
     const std::pair<float, int> rows[] { { 44100.0f, 1661 }, { 48000.0f, 1807 }, { 96000.0f, 3614 } };
     for (const auto& [rate, t4] : rows)
-    {
-        SCOPED_TRACE (rate);
-        Rig rig (Kind::shimup1, rate, 0.5f);
-        for (int i = 0; i <= t4; ++i)
+        for (float decay : { 0.0f, 0.5f, 1.0f })
         {
-            const float in = i == 0 ? 1.0f : 0.0f;
-            const auto [l, r] = rig.run (in, in);
-            if (i < t4)
+            SCOPED_TRACE (std::to_string (rate) + " Hz, DECAY " + std::to_string (decay));
+            Rig rig (Kind::shimup1, rate, decay);
+            for (int i = 0; i <= t4; ++i)
             {
-                ASSERT_TRUE (l == 0.0f && r == 0.0f) << "call " << i;
-            }
-            else
-            {
-                EXPECT_NE (l, 0.0f);
-                EXPECT_NE (r, 0.0f);
+                const float in = i == 0 ? 1.0f : 0.0f;
+                const auto [l, r] = rig.run (in, in);
+                if (i < t4)
+                {
+                    ASSERT_TRUE (l == 0.0f && r == 0.0f) << "call " << i;
+                }
+                else
+                {
+                    const double expected = shimup1FirstOutput (decay, rate);
+                    EXPECT_NEAR (l, expected, 2e-6 * expected);
+                    EXPECT_NEAR (r, expected, 2e-6 * expected);
+                }
             }
         }
-    }
 }
 
 TEST (Skynet2Shimup1Channels, LeftNeverReachesRightNorTheReverse)
