@@ -304,7 +304,8 @@ TEST (Skynet2Shimup1Prepare, PreparingAgainKeepsRingLfoAndRampPhasesAndClearsFil
         for (uint32_t i = 0; i < rig.algo->tapCount; ++i)
             taps.push_back (rig.algo->taps[i]->length);
         const uint32_t required = rig.algo->requiredLength;
-        ASSERT_GT (rig.countState ([] (float v) { return v != 0.0f; }), 0);
+        const float filterBefore = kind == Kind::skynet2 ? rig.skynet2().shelfState[0] : rig.shimup1().inputHighPassState[0];
+        ASSERT_NE (filterBefore, 0.0f);
 
         rig.algo->prepare (rig.engine(), rig.slots, 0);
 
