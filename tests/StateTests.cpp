@@ -327,6 +327,7 @@ TEST_F (StateTest, HostileMarkupIsRefused)
         { "attribute without quotes", insert ("/>", " bad=1") },
         { "unescaped <", withAttribute (changed, "<preset", "name", "a<b") },
         { "invalid utf-8", withAttribute (changed, "<preset", "name", "\xc3(") },
+        { "repeated attribute", insert (" subdir=", " sizeX=\"500\"") },
         { "embedded zero", withAttribute (changed, "<preset", "name", std::string ("a\0b", 3)) },
     };
     for (const auto& [name, text] : cases)

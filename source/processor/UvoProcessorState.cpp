@@ -1,10 +1,12 @@
 #include "processor/UvoProcessor.h"
 #include "processor/Vocabulary.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -244,6 +246,22 @@ private:
     Name names[maxStateDepth + 1];
 };
 
+/** XML forbids an attribute twice in one element; the framework would keep both copies in the tree. */
+bool hasRepeatedAttributes (const juce::XmlElement& element)
+{
+    std::vector<juce::String> names;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        names.push_back (element.getAttributeName (i));
+    std::sort (names.begin(), names.end());
+    if (std::adjacent_find (names.begin(), names.end()) != names.end())
+        return true;
+
+    for (const auto* child : element.getChildIterator())
+        if (hasRepeatedAttributes (*child))
+            return true;
+    return false;
+}
+
 /** The state block's XML, or nothing when the block is not one that is safe to read. */
 std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInBytes)
 {
@@ -266,7 +284,10 @@ std::unique_ptr<juce::XmlElement> parseStateBlock (const void* data, int sizeInB
     if (! StateTextChecker (copy.data(), copy.size()).check())
         return {};
 
-    return juce::parseXML (juce::String::fromUTF8 (copy.c_str(), static_cast<int> (copy.size())));
+    auto xml = juce::parseXML (juce::String::fromUTF8 (copy.c_str(), static_cast<int> (copy.size())));
+    if (xml == nullptr || hasRepeatedAttributes (*xml))
+        return {};
+    return xml;
 }
 
 /** The attribute as a number with the fraction dropped (NaN for text that reads as "nan"). */
