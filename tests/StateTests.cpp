@@ -328,6 +328,7 @@ TEST_F (StateTest, HostileMarkupIsRefused)
         { "unescaped <", withAttribute (changed, "<preset", "name", "a<b") },
         { "invalid utf-8", withAttribute (changed, "<preset", "name", "\xc3(") },
         { "repeated attribute", insert (" subdir=", " sizeX=\"500\"") },
+        { "text over 1 MiB", withAttribute (changed, "<preset", "name", std::string (1 << 20, 'n')) },
         { "embedded zero", withAttribute (changed, "<preset", "name", std::string ("a\0b", 3)) },
     };
     for (const auto& [name, text] : cases)
