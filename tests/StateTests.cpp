@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <map>
 #include <thread>
 
@@ -116,31 +115,9 @@ bool processesFiniteAudio (UvoProcessor& p)
     return true;
 }
 
-/** Processors may create preset folders under HOME: each test gets its own. */
-class StateTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvantis-state-home", "");
-        ASSERT_TRUE (home.createDirectory());
-        if (const char* old = std::getenv ("HOME"))
-            oldHome = old;
-        setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-    }
-
-    void TearDown() override
-    {
-        setenv ("HOME", oldHome.c_str(), 1);
-        home.deleteRecursively();
-    }
-
-    juce::File home;
-    std::string oldHome;
-};
 } // namespace
 
-TEST_F (StateTest, NewProcessorWritesTheDocumentedBlock)
+TEST (StateTest, NewProcessorWritesTheDocumentedBlock)
 {
     UvoProcessor p;
     const auto block = saveBlock (p);
@@ -154,7 +131,7 @@ TEST_F (StateTest, NewProcessorWritesTheDocumentedBlock)
     EXPECT_EQ (block.back(), '\0');
 }
 
-TEST_F (StateTest, RoundTripIntoNewProcessorRestoresEveryField)
+TEST (StateTest, RoundTripIntoNewProcessorRestoresEveryField)
 {
     UvoProcessor source;
     customise (source);
@@ -170,7 +147,7 @@ TEST_F (StateTest, RoundTripIntoNewProcessorRestoresEveryField)
     EXPECT_EQ (saveText (target), saveText (source));
 }
 
-TEST_F (StateTest, RestoringResizesAnOpenEditor)
+TEST (StateTest, RestoringResizesAnOpenEditor)
 {
     UvoProcessor source;
     customise (source);
@@ -190,7 +167,7 @@ TEST_F (StateTest, RestoringResizesAnOpenEditor)
     editor.reset();
 }
 
-TEST_F (StateTest, RootTagIsMatchedIgnoringCaseAndTheTreeKeepsItsOwnType)
+TEST (StateTest, RootTagIsMatchedIgnoringCaseAndTheTreeKeepsItsOwnType)
 {
     UvoProcessor p;
     restore (p, makeBlock (withParameterValue (withRoot (defaultStateText(), "corvantisIDENTIFIER2"), "dk", "12.5")));
@@ -199,7 +176,7 @@ TEST_F (StateTest, RootTagIsMatchedIgnoringCaseAndTheTreeKeepsItsOwnType)
     EXPECT_EQ (saveText (p).find ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <CorvantisIdentifier2>"), 0u);
 }
 
-TEST_F (StateTest, ChangedMarkIsReadWithinZeroToTwo)
+TEST (StateTest, ChangedMarkIsReadWithinZeroToTwo)
 {
     // Missing gives 2 (restored without a mark); anything outside 0..2 counts as modified.
     const std::pair<const char*, int> cases[] {
@@ -216,7 +193,7 @@ TEST_F (StateTest, ChangedMarkIsReadWithinZeroToTwo)
     }
 }
 
-TEST_F (StateTest, EditorSizeIsBroughtIntoWhatTheEditorAccepts)
+TEST (StateTest, EditorSizeIsBroughtIntoWhatTheEditorAccepts)
 {
     // Heights from widths: 400 x 775 / 600 = 516.67 -> 517, 450 -> 581.25 -> 581, 500 -> 645.83 -> 646.
     struct Case { const char* x; const char* y; int width, height; };
@@ -236,7 +213,7 @@ TEST_F (StateTest, EditorSizeIsBroughtIntoWhatTheEditorAccepts)
     }
 }
 
-TEST_F (StateTest, SavingTwiceUpdatesTheOneSetOfChildren)
+TEST (StateTest, SavingTwiceUpdatesTheOneSetOfChildren)
 {
     UvoProcessor p;
     saveBlock (p);
@@ -257,7 +234,7 @@ TEST_F (StateTest, SavingTwiceUpdatesTheOneSetOfChildren)
         << text;
 }
 
-TEST_F (StateTest, BadValuesAreDroppedOneByOne)
+TEST (StateTest, BadValuesAreDroppedOneByOne)
 {
     UvoProcessor p;
     auto text = defaultStateText();
@@ -278,7 +255,7 @@ TEST_F (StateTest, BadValuesAreDroppedOneByOne)
     EXPECT_EQ (p.engine.engineState.pendingAlgorithm[1].load(), 7);
 }
 
-TEST_F (StateTest, HostileBlocksChangeNothingAndAudioStaysFinite)
+TEST (StateTest, HostileBlocksChangeNothingAndAudioStaysFinite)
 {
     UvoProcessor p;
     p.setRateAndBufferSizeDetails (48000.0, 512);
@@ -301,7 +278,7 @@ TEST_F (StateTest, HostileBlocksChangeNothingAndAudioStaysFinite)
     EXPECT_FLOAT_EQ (p.apvts.getRawParameterValue ("dk")->load(), 77.0f);
 }
 
-TEST_F (StateTest, HostileMarkupIsRefused)
+TEST (StateTest, HostileMarkupIsRefused)
 {
     // Each would parse (or crash the parser); none is what our writer produces.
     const auto base = defaultStateText();
@@ -348,7 +325,7 @@ TEST_F (StateTest, HostileMarkupIsRefused)
     EXPECT_EQ (p.apvts.state.getChildWithName ("extra").getChild (0).getProperty ("note").toString(), "AB'");
 }
 
-TEST_F (StateTest, RestoringWhileAudioRunsKeepsTheEngineConsistent)
+TEST (StateTest, RestoringWhileAudioRunsKeepsTheEngineConsistent)
 {
     UvoProcessor p;
     p.setRateAndBufferSizeDetails (48000.0, 256);
