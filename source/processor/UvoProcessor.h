@@ -6,6 +6,19 @@
 
 #include <atomic>
 
+/** Window sizes the editor accepts: 400 x 516 up to 600 x 775, width to height fixed at 600:775. */
+constexpr int editorMinWidth = 400;
+constexpr int editorMinHeight = 516;
+constexpr int editorMaxWidth = 600;
+constexpr int editorMaxHeight = 775;
+
+/**
+    Brings a stored window size into what the editor accepts. A size within the limits and within
+    one pixel of the aspect ratio is kept; otherwise the valid side (the width first) decides and the
+    other follows the aspect ratio. Non-numbers count as invalid.
+*/
+juce::Point<int> limitEditorSize (double width, double height) noexcept;
+
 /** The plug-in's audio processor: owns the parameters and the engine, feeds the engine frame by frame. */
 class UvoProcessor : public juce::AudioProcessor
 {
