@@ -462,9 +462,9 @@ TEST (Engine, RingLengthTable)
 {
     // (largest pool in frames at 48 kHz -> ring length in floats), through an algorithm of that size.
     const std::pair<uint32_t, uint32_t> rows[] {
-        { 1, 8 },          // CLEAN CRUSH's 2 frames decide
+        { 2, 8 },          // 2M = 4, a power of two: the next one up
         { 3, 8 },          // 2M = 6
-        { 4, 16 },         // 2M = 8, a power of two: the next one up
+        { 4, 16 },         // 2M = 8
         { 5, 16 },
         { 2582, 8192 },    // ROD's first four segments
         { 65536, 262144 }, // 2M = 131072
@@ -482,8 +482,12 @@ TEST (Engine, RingLengthTable)
         prepare (*processor, 48000.0);
         engine.algorithms[reverdox][1] = original;
 
-        if (engine.algorithms[reverdox][1]->requiredLength > frames)
-            continue; // the real REVERDOX is larger than this row
+        uint32_t largestOther = 0;
+        for (int r = 0; r < numAlgorithms; ++r)
+            if (r != reverdox)
+                largestOther = std::max (largestOther, engine.algorithms[r][1]->requiredLength);
+        if (largestOther > frames)
+            continue; // a built algorithm is larger than this row
         for (int s = 0; s < 4; ++s)
             EXPECT_EQ (engine.slots[s].bufferLength, floats) << frames << " frames";
     }
