@@ -254,3 +254,33 @@ TEST (Processor, BlockBeforePrepareAndAfterAFailedPreparePassesTheInput)
     EXPECT_FALSE (processor->engine.isPrepared());
     expectPassThrough ("after a prepare at NaN Hz");
 }
+
+TEST (Processor, BlocksRunWithoutDenormalArithmetic)
+{
+    volatile float denormal = 1.0e-40f;
+    {
+        juce::ScopedNoDenormals noDenormals;
+        volatile float product = denormal * 1.0f;
+        if (product != 0.0f)
+            GTEST_SKIP() << "this processor does not flush denormals";
+    }
+
+    // X-MIX 0 at rest passes the input through the engine's arithmetic: a denormal comes out as 0.
+    auto processor = makeProcessor();
+    setPlain (*processor, mixId, 0.0f);
+    prepare (*processor, 48000.0);
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, 512);
+    for (int b = 0; b < 6; ++b)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (ch, i, b < 5 ? 0.25f : denormal);
+        processor->processBlock (buffer, midi);
+    }
+    EXPECT_EQ (buffer.getSample (0, 511), 0.0f);
+
+    // Outside a block the same engine keeps the denormal.
+    processor->engine.processSample (denormal, denormal);
+    EXPECT_EQ (processor->engine.outLeft, denormal);
+}
