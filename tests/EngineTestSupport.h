@@ -8,7 +8,6 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace enginetest
@@ -30,23 +29,6 @@ enum Algo : int
     silence = 11
 };
 
-/** A processor's constructor sets up preset folders under HOME: point HOME at a private temporary folder. */
-inline void useTemporaryHome()
-{
-    struct TemporaryHome
-    {
-        TemporaryHome()
-        {
-            folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvantis-enginetest-home", "");
-            folder.createDirectory();
-            ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        }
-        ~TemporaryHome() { folder.deleteRecursively(); }
-        juce::File folder;
-    };
-    static TemporaryHome home;
-}
-
 /** Sets a parameter to a plain value (gain, Hz, percent or choice index) the way the host or editor does. */
 inline void setPlain (UvoProcessor& processor, const juce::String& id, float plainValue)
 {
@@ -67,10 +49,12 @@ inline void setSelectors (UvoProcessor& processor, int all)
     setSelectors (processor, all, all, all, all);
 }
 
-/** A processor with a sample rate and block size set, as a host sets them before prepareToPlay. */
+/**
+    A processor with a sample rate and block size set, as a host sets them before prepareToPlay.
+    Its preset folders go under the temporary HOME that the test program's main sets up.
+*/
 inline std::unique_ptr<UvoProcessor> makeProcessor (double sampleRate = 48000.0, int ins = 2, int outs = 2)
 {
-    useTemporaryHome();
     auto processor = std::make_unique<UvoProcessor>();
     processor->setPlayConfigDetails (ins, outs, sampleRate, 512);
     return processor;

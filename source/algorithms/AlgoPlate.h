@@ -2,13 +2,51 @@
 
 #include "algorithms/AbstractAlgo.h"
 
-/** "ROD": not built yet; plays silence. */
+/**
+    "ROD": a plate. Four all-pass diffusers feed a loop of four stages, each an all-pass and a delay
+    band-limited to 155 Hz .. 12295.2 Hz and scaled by a DECAY gain; the fourth stage returns to
+    the first at the next call. The channels receive the diffused input at different stages. The
+    stage all-passes are swept by very slow LFOs.
+
+    Besides its slot, ROD remembers its filter states and the loop's feedback; prepare clears the
+    filter states but keeps the feedback.
+*/
 class AlgoPlate : public AbstractAlgo
 {
 public:
-    AlgoPlate() noexcept = default;
+    AlgoPlate() noexcept;
 
+    /** Binds to the slot, sets up LFOs 0..3, lays out the delays, computes the filters; keeps the feedback. */
     void prepare (DspEngine& engine, AlgoSlot* slots, int slotIndex) noexcept override;
     void update() noexcept override {}
+    /** One stereo frame; the channels never mix. */
     void process (float left, float right) noexcept override;
+
+    /** Above this magnitude the feedback is softly limited; below it the limit is exactly the identity. */
+    static constexpr float feedbackKnee = 4.0f;
+    /** The limited feedback never exceeds twice the knee. */
+    static float limitFeedback (float x) noexcept;
+
+    /** Largest stage gain that keeps the loop's gain per round trip at or below maxLoopGain at ratio r. */
+    static float stageGainLimit (float rateRatio) noexcept;
+    /** Peak loop gain per round trip that the stage gain is held to. */
+    static constexpr double maxLoopGain = 0.997;
+
+    float lowPassState[8] {};  // 12295.2 Hz low-pass, entry 2k + channel for stage k
+    float highPassState[8] {}; // 155 Hz low-pass subtracted for the high-pass, same order
+    float lowPassCoefficient = 0.0f;
+    float highPassCoefficient = 0.0f;
+    float feedback[2] {}; // the fourth stage's output of the previous call, left and right
+
+    // D0..D3 diffusers, D4..D7 the stage delays, D8..D11 the stage all-passes.
+    DelaySegment d0, d1, d2, d3, d4, d5, d6, d7, d8, d9, d10, d11;
+    // T0 rewrite position of the stage all-passes, T1..T4 output taps, T5..T8 right-channel shortenings.
+    DelayTap t0, t1, t2, t3, t4, t5, t6, t7, t8;
+
+private:
+    void clearState() noexcept;
+
+    float maxStageGain = 0.0f;
+    // Largest modulated-read offset, frames: the read stays below the rewrite position T0.
+    float maxModulatedOffset = 0.0f;
 };

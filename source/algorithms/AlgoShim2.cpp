@@ -1,13 +1,64 @@
 #include "algorithms/AlgoShim2.h"
 
+namespace
+{
+constexpr float rightShort[4] { 35.0f, 41.0f, 48.0f, 54.0f }; // frames at 48 kHz
+// LFOs 0/2 at 1.99 Hz, 73 frames deep; 1/3 at 1.49 Hz, 89 frames deep.
+constexpr TankLfoDesign lfoDesign { 178062.1875f, 73.0f, 133322.9375f, 89.0f };
+constexpr float boostK = 11686.725f; // 2 pi 1860 Hz
+constexpr float decayScale = 1.173f;
+constexpr float allPassGain = 0.6f;
+constexpr float crossFeedback = 0.85f;
+constexpr float outputGain = 2.5f;
+} // namespace
+
+AlgoShim2::AlgoShim2() noexcept : SkynetTank (rightShort, true) {}
+
 void AlgoShim2::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
 {
-    bind (e, s, index);
-    requiredLength = 0;
+    prepareTank (e, s, index, lfoDesign);
+    boostCoefficient = onePoleCoefficient (boostK, rateRatio);
+    // Only the increment: the ramp runs on from wherever the slot's ramp stands.
+    slot().pitchRamps[0].increment = rampIncrement (rampFrequency, slot().rateRatio);
+    boostState[0] = boostState[1] = 0.0f;
 }
 
-void AlgoShim2::process (float, float) noexcept
+void AlgoShim2::process (float left, float right) noexcept
 {
-    slot().outLeft = 0.0f;
-    slot().outRight = 0.0f;
+    if (! slotIsPlayable())
+    {
+        outputSilence();
+        return;
+    }
+
+    auto& s = slot();
+    s.advance();
+
+    const float d = currentDecay();
+    const float g = tankGain (d, decayScale);
+    const float a = 1.0f - 0.92f * d;
+
+    s.readTransposed (transposerSegment.start, s.pitchRamps[0].position);
+    const float ps[2] { s.scratch[0], s.scratch[3] };
+    const float in[2] { left, right };
+
+    float out[2];
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const float x = a * in[ch];
+
+        // Loop input plus its 1860 Hz low-passed copy: lows pass the loop with twice the gain of highs.
+        const float q = 0.25f * x + 0.12f * ps[ch];
+        boostState[ch] = flush ((q - boostState[ch]) * boostCoefficient + boostState[ch]);
+        writeStart (transposerSegment, ch, flush (q + boostState[ch]));
+
+        const float t = 0.6f * x + ps[ch];
+        out[ch] = outputGain * diffuseAndTank (ch, t, g, allPassGain, crossFeedback);
+    }
+
+    if (! writeOutput (out[0], out[1]))
+        boostState[0] = boostState[1] = 0.0f;
+
+    modulateAndTick();
+    s.updateRamp (0);
 }

@@ -1,14 +1,23 @@
 #pragma once
 
-#include "algorithms/AbstractAlgo.h"
+#include "algorithms/SkynetTank.h"
 
-/** "SHIMUP2": not built yet; plays silence. */
-class AlgoShim2 : public AbstractAlgo
+/**
+    "SHIMUP2": the SKYNET1 reverberator with an octave-up transposer loop in front. The
+    transposer reads its own segment (D8), whose input is the dry signal plus the transposed
+    output, so every pass adds one more octave. Uses ramp 0 of its slot.
+*/
+class AlgoShim2 : public SkynetTank
 {
 public:
-    AlgoShim2() noexcept = default;
+    AlgoShim2() noexcept;
 
     void prepare (DspEngine& engine, AlgoSlot* slots, int slotIndex) noexcept override;
-    void update() noexcept override {}
     void process (float left, float right) noexcept override;
+
+    /** Ramp 0's frequency in Hz: one frame per call gained on the ring, one octave up. */
+    float rampFrequency = octaveUpRate;
+    /** State of the 1860 Hz one-pole low-pass in the transposer loop, left and right. */
+    float boostState[2] {};
+    float boostCoefficient = 0.0f;
 };

@@ -1,13 +1,73 @@
 #include "algorithms/AlgoShimdown.h"
 
+#include "engine/DspEngine.h"
+
+namespace
+{
+constexpr float rightShort[4] { 35.0f, 41.0f, 48.0f, 64.0f }; // frames at 48 kHz
+// LFOs 0/2 at 1.97 Hz, 73 frames deep; 1/3 at 1.59 Hz, 87 frames deep.
+constexpr TankLfoDesign lfoDesign { 176272.609375f, 73.0f, 142270.796875f, 87.0f };
+constexpr float boostK = 11686.725f; // 2 pi 1860 Hz
+constexpr float outputGain = 3.3000002f; // bits 0x40533334
+} // namespace
+
+AlgoShimdown::AlgoShimdown() noexcept : SkynetTank (rightShort, true) {}
+
 void AlgoShimdown::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
 {
-    bind (e, s, index);
-    requiredLength = 0;
+    prepareTank (e, s, index, lfoDesign);
+    transposerLowPass[0].prepare (e.sampleRate);
+    transposerLowPass[1].prepare (e.sampleRate);
+    boostCoefficient = onePoleCoefficient (boostK, rateRatio);
+    boostState[0] = boostState[1] = 0.0f;
+    // Only the increment: the ramp runs on from wherever the slot's ramp stands.
+    slot().pitchRamps[0].increment = rampIncrement (rampFrequency, slot().rateRatio);
 }
 
-void AlgoShimdown::process (float, float) noexcept
+void AlgoShimdown::process (float left, float right) noexcept
 {
-    slot().outLeft = 0.0f;
-    slot().outRight = 0.0f;
+    if (! slotIsPlayable())
+    {
+        outputSilence();
+        return;
+    }
+
+    auto& s = slot();
+    s.advance();
+
+    const float d = currentDecay();
+    const float g = tankGain (d, decayScale);
+    const float a = 1.0f - 0.92f * d;
+
+    s.readTransposed (transposerSegment.start, s.pitchRamps[0].position);
+    const StereoPair lowPassed = transposerLowPass[0].process (s.scratch[0], s.scratch[3]);
+    const StereoPair f = transposerLowPass[1].process (lowPassed);
+    for (auto& filter : transposerLowPass)
+        filter.state = { flush (filter.state.left), flush (filter.state.right) };
+
+    const float fs[2] { f.left, f.right };
+    const float in[2] { left, right };
+
+    float out[2];
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const float x = a * in[ch];
+
+        const float q = 0.12f * fs[ch] + 0.25f * x;
+        boostState[ch] = flush ((q - boostState[ch]) * boostCoefficient + boostState[ch]);
+        writeStart (transposerSegment, ch, flush (q + boostState[ch]));
+
+        const float t = 0.2f * x + fs[ch];
+        out[ch] = outputGain * diffuseAndTank (ch, t, g, allPassGain, crossFeedback);
+    }
+
+    if (! writeOutput (out[0], out[1]))
+    {
+        boostState[0] = boostState[1] = 0.0f;
+        transposerLowPass[0].state = {};
+        transposerLowPass[1].state = {};
+    }
+
+    modulateAndTick();
+    s.updateRamp (0);
 }

@@ -1,14 +1,31 @@
 #pragma once
 
-#include "algorithms/AbstractAlgo.h"
+#include "algorithms/SkynetTank.h"
+#include "filters/Filters.h"
 
-/** "SHIMDOWN": not built yet; plays silence. */
-class AlgoShimdown : public AbstractAlgo
+/**
+    "SHIMDOWN": the SKYNET1 reverberator with an octave-down transposer loop in front, whose
+    output passes two 5800 Hz one-pole low-passes before it is used. Uses ramp 0 of its slot.
+*/
+class AlgoShimdown : public SkynetTank
 {
 public:
-    AlgoShimdown() noexcept = default;
+    AlgoShimdown() noexcept;
 
     void prepare (DspEngine& engine, AlgoSlot* slots, int slotIndex) noexcept override;
-    void update() noexcept override {}
     void process (float left, float right) noexcept override;
+
+    /** Gain with which each tank branch takes the other branch's long segment. */
+    float crossFeedback = 0.85f;
+    /** Gain of the four diffusers and both tank all-passes. */
+    float allPassGain = 0.6f;
+    /** Factor of the tank gain. */
+    float decayScale = 1.1686f;
+    /** Ramp 0's frequency in Hz: negative, the read head falls behind at half speed, one octave down. */
+    float rampFrequency = octaveDownRate;
+    /** State of the 1860 Hz one-pole low-pass in the transposer loop, left and right. */
+    float boostState[2] {};
+    float boostCoefficient = 0.0f;
+    /** In series on the transposer's output. */
+    Lpf1 transposerLowPass[2] { Lpf1 (5800.0f), Lpf1 (5800.0f) };
 };

@@ -1,13 +1,42 @@
 #include "algorithms/AlgoSkynet1.h"
 
+namespace
+{
+constexpr float rightShort[4] { 25.0f, 31.0f, 38.0f, 44.0f }; // frames at 48 kHz
+// LFOs 0/2 at 1.99 Hz, 83 frames deep; 1/3 at 1.59 Hz, 98 frames deep.
+constexpr TankLfoDesign lfoDesign { 178062.1875f, 83.0f, 142270.796875f, 98.0f };
+constexpr float decayScale = 1.157f;
+constexpr float allPassGain = 0.6f;
+constexpr float crossFeedback = 0.85f;
+constexpr float outputGain = 2.0f;
+} // namespace
+
+AlgoSkynet1::AlgoSkynet1() noexcept : SkynetTank (rightShort, false) {}
+
 void AlgoSkynet1::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
 {
-    bind (e, s, index);
-    requiredLength = 0;
+    prepareTank (e, s, index, lfoDesign);
 }
 
-void AlgoSkynet1::process (float, float) noexcept
+void AlgoSkynet1::process (float left, float right) noexcept
 {
-    slot().outLeft = 0.0f;
-    slot().outRight = 0.0f;
+    if (! slotIsPlayable())
+    {
+        outputSilence();
+        return;
+    }
+
+    slot().advance();
+
+    const float d = currentDecay();
+    const float a = 1.0f - 0.92f * d;
+    const float g = tankGain (d, decayScale);
+
+    const float in[2] { a * left, a * right };
+    float out[2];
+    for (int ch = 0; ch < 2; ++ch)
+        out[ch] = outputGain * diffuseAndTank (ch, in[ch], g, allPassGain, crossFeedback);
+
+    writeOutput (out[0], out[1]);
+    modulateAndTick();
 }

@@ -1,14 +1,17 @@
 #pragma once
 
-#include "algorithms/AbstractAlgo.h"
+#include "algorithms/SkynetTank.h"
 
-/** "SKYNET1": not built yet; plays silence. */
-class AlgoSkynet1 : public AbstractAlgo
+/**
+    "SKYNET1": a stereo reverberator. Four short all-pass diffusers, then two cross-coupled
+    branches (all-pass and long modulated segment) whose loop gain follows DECAY. All audio state
+    lives in the bound slot.
+*/
+class AlgoSkynet1 : public SkynetTank
 {
 public:
-    AlgoSkynet1() noexcept = default;
+    AlgoSkynet1() noexcept;
 
     void prepare (DspEngine& engine, AlgoSlot* slots, int slotIndex) noexcept override;
-    void update() noexcept override {}
     void process (float left, float right) noexcept override;
 };

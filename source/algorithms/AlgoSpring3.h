@@ -2,13 +2,42 @@
 
 #include "algorithms/AbstractAlgo.h"
 
-/** "CAN": not built yet; plays silence. */
+/** One of CAN's own segments: pool positions start..end inclusive, length end - start. */
+struct CanSegment
+{
+    uint32_t start = 0;
+    uint32_t end = 0;
+};
+
+constexpr int canSegmentCount = 48;
+
+/**
+    "CAN": forty short form-A all-passes in series, four diffusers (the right channel's read short
+    by a fixed number of frames) and a tank of two cross-coupled branches, each an all-pass and a
+    delay whose tail is re-read by an LFO. The loop gain per branch is 0.85 x (0.6375 d + 0.3625) x
+    1.157, at most 0.98345, so the tail always decays.
+
+    Lays out its own 48 segments with truncated lengths; registers no DelaySegment.
+*/
 class AlgoSpring3 : public AbstractAlgo
 {
 public:
     AlgoSpring3() noexcept = default;
 
+    /** Binds, sets up LFOs 0..3 and lays out the 48 segments. Allocates nothing. */
     void prepare (DspEngine& engine, AlgoSlot* slots, int slotIndex) noexcept override;
     void update() noexcept override {}
+    /** One stereo frame; writes the slot's outLeft and outRight. */
     void process (float left, float right) noexcept override;
+
+    /** Design lengths of S0..S47 in frames at 48 kHz. */
+    static const float designLengths[canSegmentCount];
+
+    /** S0..S47 in pool positions; shadows the base registry, which stays empty. */
+    CanSegment segments[canSegmentCount] {};
+
+    /** Offset in S5 and S7 where the modulated reads are stored: trunc (138 r). */
+    uint32_t modulatedStore = 0;
+    /** Largest modulated read offset that reads only frames not yet overwritten by a store. */
+    float modulatedReadLimit = 0.0f;
 };

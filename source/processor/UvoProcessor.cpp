@@ -12,6 +12,9 @@ UvoProcessor::UvoProcessor()
       presetName (defaultPresetName),
       presetSubdir (factoryFolderName)
 {
+    // Finds or creates the preset folders and installs missing factory presets (file work).
+    engine.presetFolders.setup();
+
     engine.controls.addParameterListeners();
     engine.controls.bindParameters();
 

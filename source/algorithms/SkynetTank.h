@@ -1,0 +1,87 @@
+#pragma once
+
+#include "algorithms/AbstractAlgo.h"
+
+#include <cfloat>
+#include <cmath>
+
+/** Rates (C = f * 2^32 / 48000) and depths (frames at 48 kHz) of LFOs 0/2 and 1/3. */
+struct TankLfoDesign
+{
+    float c02, depth02, c13, depth13;
+};
+
+/**
+    The reverberator that SKYNET1, SHIMUP2 and SHIMDOWN share: four form-A diffusers in series,
+    then two cross-coupled branches, each an all-pass and a long segment whose read position the
+    slot's LFOs modulate. The shimmer variants add a transposer segment (D8) in front.
+
+    Everything here runs on the audio thread except the constructor; nothing allocates or locks.
+*/
+class SkynetTank : public AbstractAlgo
+{
+public:
+    void update() noexcept override {}
+
+    // Registered in this order: D0..D7, then D8 for the shimmers, then T0..T4.
+    DelaySegment diffuser[4];        // D0..D3
+    DelaySegment branch1AllPass;     // D4
+    DelaySegment branch1Long;        // D5, modulated
+    DelaySegment branch2AllPass;     // D6
+    DelaySegment branch2Long;        // D7, modulated
+    DelaySegment transposerSegment;  // D8, shimmers only
+    DelayTap diffuserShort[4];       // T0..T3: the right channel reads short of the diffusers' ends
+    DelayTap modulationTap;          // T4: where the modulated reads are stored in D5 and D7
+
+    /** Largest offset of a modulated read: it must stay before the position it overwrites. */
+    float modulationLimit = 0.0f;
+
+protected:
+    /** Registers the delays; rightShort are T0..T3 in frames at 48 kHz. */
+    SkynetTank (const float (&rightShort)[4], bool withTransposer) noexcept;
+
+    /** Binding, LFOs 0..3, layout and taps: the prepare steps all three algorithms share. */
+    void prepareTank (DspEngine& engine, AlgoSlot* slots, int slotIndex, const TankLfoDesign& lfos) noexcept;
+
+    /** False while the bound slot cannot be played (no rate ratio, or a ring smaller than the pool). */
+    bool slotIsPlayable() const noexcept;
+
+    /** Silence out of an unplayable slot. */
+    void outputSilence() const noexcept;
+
+    /** Tank gain for DECAY d (0..1): (0.6375 d + 0.3625) * scale. */
+    static float tankGain (float d, float scale) noexcept { return (0.6375f * d + 0.3625f) * scale; }
+
+    /** Diffusers on x, then both branches, for one channel; returns w1 + w2. */
+    float diffuseAndTank (int channel, float x, float g, float allPassGain, float crossFeedback) const noexcept;
+
+    /**
+        Writes the slot's output pair. A non-finite result (overflow) clears the pool and outputs
+        silence instead, so the algorithm recovers; returns false then, and the caller clears its own state.
+    */
+    bool writeOutput (float left, float right) const noexcept;
+
+    /** Stores the modulated reads of D5 and D7 at T4 and ticks LFOs 0..3. */
+    void modulateAndTick() const noexcept;
+
+    /** Zero for a subnormal value: decaying loops then reach exact silence instead of lingering there. */
+    static float flush (float v) noexcept { return std::abs (v) < FLT_MIN ? 0.0f : v; }
+
+    /** Form A all-pass whose stored value is flushed: v = x + g d; write v; y = d - g v. */
+    float allPassA (const DelaySegment& s, uint32_t dPos, int channel, float x, float g) const noexcept
+    {
+        const float d = read (dPos, channel);
+        const float v = flush (x + g * d);
+        writeStart (s, channel, v);
+        return d - g * v;
+    }
+
+    /** Form B all-pass whose stored value is flushed: v = x - g d; write v; y = d + g v. */
+    float allPassB (const DelaySegment& s, uint32_t dPos, int channel, float x, float g) const noexcept
+    {
+        const float d = read (dPos, channel);
+        const float v = flush (x - g * d);
+        writeStart (s, channel, v);
+        return d + g * v;
+    }
+};

@@ -1,0 +1,103 @@
+#pragma once
+
+// Rigs for the CELL and ROD tests: a real processor prepared at a sample rate, and one algorithm
+// instance driven alone on a slot of that processor's engine, call by call as the engine does.
+#include "processor/UvoProcessor.h"
+#include "processor/Vocabulary.h"
+
+#include <juce_core/juce_core.h>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace cellrodtest
+{
+constexpr int cellIndex = 0;
+constexpr int rodIndex = 1;
+
+/** Points HOME at a fresh temporary folder, once per test program, so no preset folder of the user is touched. */
+inline void useTemporaryHome()
+{
+    struct TemporaryHome
+    {
+        TemporaryHome()
+        {
+            folder.createDirectory();
+            ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        }
+        ~TemporaryHome() { folder.deleteRecursively(); }
+
+        juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("CellRodHome", "");
+    };
+    static const TemporaryHome home;
+}
+
+inline void setPlain (UvoProcessor& processor, const juce::String& id, float plainValue)
+{
+    auto* p = processor.apvts.getParameter (id);
+    p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
+}
+
+/** A processor prepared at `sampleRate`; optionally every selector set to one algorithm first. */
+struct PreparedProcessor
+{
+    explicit PreparedProcessor (double sampleRate, int algorithm = -1, int blockSize = 512)
+    {
+        useTemporaryHome();
+        processor = std::make_unique<UvoProcessor>();
+        if (algorithm >= 0)
+            for (const auto& id : algorithmIds)
+                setPlain (*processor, id, static_cast<float> (algorithm));
+        processor->setPlayConfigDetails (2, 2, sampleRate, blockSize);
+        processor->prepareToPlay (sampleRate, blockSize);
+    }
+
+    DspEngine& engine() { return processor->engine; }
+
+    std::unique_ptr<UvoProcessor> processor;
+};
+
+/**
+    One instance of Algo alone on slot 0 of a prepared engine. The engine itself never runs: the
+    rig clears the ring, prepares the instance and calls process directly with DECAY held exactly.
+*/
+template <typename Algo>
+struct SoloAlgorithm
+{
+    explicit SoloAlgorithm (double sampleRate, float decay = 0.5f) : host (sampleRate)
+    {
+        auto& s = slot();
+        std::fill (s.buffer.get(), s.buffer.get() + s.bufferLength, 0.0f);
+        s.writeIndex = s.bufferLength - 2u;
+        for (auto& lfo : s.lfos)
+            lfo = {};
+        algo = std::make_unique<Algo>();
+        algo->prepare (host.engine(), host.engine().slots, 0);
+        setDecay (decay);
+    }
+
+    AlgoSlot& slot() { return host.engine().slots[0]; }
+    void setDecay (float d) { host.engine().controls.decay.current = d; }
+
+    /** One call; returns the slot's output pair. */
+    std::pair<float, float> process (float left, float right)
+    {
+        algo->process (left, right);
+        return { slot().outLeft, slot().outRight };
+    }
+
+    PreparedProcessor host;
+    std::unique_ptr<Algo> algo;
+};
+
+/** Uniform noise in [-amplitude, amplitude) from a fixed seed. */
+struct Noise
+{
+    explicit Noise (int64_t seed, float amplitude) : random (seed), amplitude (amplitude) {}
+    float next() { return (random.nextFloat() * 2.0f - 1.0f) * amplitude; }
+
+    juce::Random random;
+    float amplitude;
+};
+} // namespace cellrodtest
