@@ -336,8 +336,9 @@ TEST_F (PresetFolderTest, CraftedArchivesCannotEscapeOrMisindex)
     auto makeArchive = [] (const std::vector<std::pair<juce::String, std::string>>& entries)
     {
         juce::ZipFile::Builder builder;
+        // ZIP time stamps start in 1980: an earlier one cannot be stored.
         for (const auto& [name, bytes] : entries)
-            builder.addEntry (new juce::MemoryInputStream (bytes.data(), bytes.size(), true), 9, name, juce::Time());
+            builder.addEntry (new juce::MemoryInputStream (bytes.data(), bytes.size(), true), 9, name, juce::Time (2024, 0, 1, 0, 0));
         auto block = std::make_shared<juce::MemoryBlock>();
         juce::MemoryOutputStream out (*block, false);
         builder.writeToStream (out, nullptr);
