@@ -1,5 +1,6 @@
 #include "algorithms/AlgoPingpong.h"
 
+#include "algorithms/SampleHygiene.h"
 #include "algorithms/SimpleAlgorithms.h"
 
 #include <algorithm>
@@ -9,14 +10,6 @@
 
 namespace
 {
-/** A stored state keeps a normal finite value; a subnormal, infinite or NaN one becomes 0, so no loop
-    runs in denormal arithmetic and a loop that overflowed recovers once its input is finite. */
-inline float cleanStored (float v) noexcept
-{
-    const float a = std::abs (v);
-    return (a >= FLT_MIN && a <= FLT_MAX) ? v : 0.0f;
-}
-
 constexpr float diffuserGain = 0.6f;
 constexpr float outputGain = 1.25f;
 constexpr float dampK = 9047.787f;           // 2 pi x 1440 Hz

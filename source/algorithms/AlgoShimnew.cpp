@@ -1,5 +1,7 @@
 #include "algorithms/AlgoShimnew.h"
 
+#include "algorithms/SampleHygiene.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -24,20 +26,6 @@ constexpr float justBelowOne = 0.99999994f; // 0x3F7FFFFF
 // up without end; stage values are held to +-4, about 10 dB above what full-scale noise reaches.
 constexpr float stageLimit = 4.0f;
 
-bool isFiniteSample (float x) noexcept
-{
-    return std::abs (x) <= std::numeric_limits<float>::max();
-}
-
-/**
-    Once its input is 0, a one-pole state below the normal range never reaches 0 ((x - s) c rounds
-    to 0) and would feed subnormals to the diffusers for good; hold it at 0 instead.
-*/
-void flushSubnormal (float& state) noexcept
-{
-    if (std::abs (state) < std::numeric_limits<float>::min())
-        state = 0.0f;
-}
 } // namespace
 
 AlgoShimnew::AlgoShimnew() noexcept
@@ -121,7 +109,7 @@ void AlgoShimnew::process (float left, float right) noexcept
 
         float& hp = inputHighPassState[ch];
         hp = (x[ch] - hp) * inputHighPassCoefficient + hp;
-        flushSubnormal (hp);
+        hp = flushSubnormal (hp);
         float v = (x[ch] - hp) + 0.25f * sh;
 
         for (int k = 0; k < 4; ++k)
@@ -155,7 +143,7 @@ void AlgoShimnew::process (float left, float right) noexcept
                       + 0.45f * read (d[14].start + t[6].length, ch) + 0.45f * read (d[15].start + t[7].length, ch);
         float& lp = outputLowPassState[ch];
         lp = (o - lp) * outputLowPassCoefficient + lp;
-        flushSubnormal (lp);
+        lp = flushSubnormal (lp);
         output[ch] = 2.0f * (1.4f * lp);
     }
 

@@ -1,5 +1,7 @@
 #include "algorithms/AlgoSkynet2.h"
 
+#include "algorithms/SampleHygiene.h"
+
 #include <cmath>
 #include <limits>
 
@@ -20,10 +22,6 @@ constexpr float diffuserGain = 0.5f;
 constexpr float firstAllpassGain = 0.5f;
 constexpr float secondAllpassGain = 0.6f;
 
-bool isFiniteSample (float x) noexcept
-{
-    return std::abs (x) <= std::numeric_limits<float>::max();
-}
 } // namespace
 
 AlgoSkynet2::AlgoSkynet2() noexcept

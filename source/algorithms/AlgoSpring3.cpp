@@ -1,19 +1,13 @@
 #include "algorithms/AlgoSpring3.h"
 
+#include "algorithms/SampleHygiene.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 
 namespace
 {
-/** A ring store keeps a normal finite value; a subnormal, infinite or NaN one becomes 0, so no loop
-    runs in denormal arithmetic and a loop that overflowed recovers once its input is finite. */
-inline float cleanStored (float v) noexcept
-{
-    const float a = std::abs (v);
-    return (a >= FLT_MIN && a <= FLT_MAX) ? v : 0.0f;
-}
-
 constexpr float chainGain = 0.85f;
 constexpr float diffuserGain = 0.6f;
 constexpr float branchGain = 0.6f;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "algorithms/AbstractAlgo.h"
+#include "algorithms/SampleHygiene.h"
 
 #include <cfloat>
 #include <cmath>
@@ -65,7 +66,7 @@ protected:
     void modulateAndTick() const noexcept;
 
     /** Zero for a subnormal value: decaying loops then reach exact silence instead of lingering there. */
-    static float flush (float v) noexcept { return std::abs (v) < FLT_MIN ? 0.0f : v; }
+    static float flush (float v) noexcept { return flushSubnormal (v); }
 
     /** Form A all-pass whose stored value is flushed: v = x + g d; write v; y = d - g v. */
     float allPassA (const DelaySegment& s, uint32_t dPos, int channel, float x, float g) const noexcept

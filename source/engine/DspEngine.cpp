@@ -1,5 +1,6 @@
 #include "engine/DspEngine.h"
 
+#include "algorithms/SampleHygiene.h"
 #include "processor/UvoProcessor.h"
 
 #include <cmath>
@@ -21,10 +22,6 @@ void fillColumn (AbstractAlgo* (&row)[4], Algo (&instances)[4])
         row[c] = &instances[c];
 }
 
-bool isFinite (float x) noexcept
-{
-    return std::abs (x) <= std::numeric_limits<float>::max();
-}
 } // namespace
 
 DspEngine::DspEngine (UvoProcessor& p, juce::AudioProcessorValueTreeState& state)
@@ -59,7 +56,7 @@ int DspEngine::selectedAlgorithm (int selector) const
 void DspEngine::prepare()
 {
     const float newRate = static_cast<float> (processor.getSampleRate());
-    if (! (newRate > 0.0f) || ! isFinite (newRate))
+    if (! (newRate > 0.0f) || ! isFiniteSample (newRate))
     {
         prepared = false;
         return;
@@ -233,9 +230,9 @@ void DspEngine::processSample (float left, float right) noexcept
     }
 
     // A NaN or infinity from the host must not reach the filters and feedback loops.
-    if (! isFinite (left))
+    if (! isFiniteSample (left))
         left = 0.0f;
-    if (! isFinite (right))
+    if (! isFiniteSample (right))
         right = 0.0f;
 
     controls.smoothParameters();
