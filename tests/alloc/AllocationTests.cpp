@@ -157,3 +157,43 @@ TEST (AudioThread, ProcessBlockNeitherAllocatesNorLocks)
         EXPECT_GT (switches, 100);
     }
 }
+
+// Hosts call prepareToPlay again while stopped, with another rate or block size: the blocks that
+// follow, with algorithm switches on the new rings, still neither allocate nor lock.
+TEST (AudioThread, ProcessBlockStaysFreeOfAllocationsAfterRepreparing)
+{
+    auto processor = makeProcessor (48000.0, 2, 2);
+    juce::Random random (5);
+    TestNoise noise;
+    juce::MidiBuffer midi;
+    const std::pair<double, int> settings[] { { 48000.0, 512 }, { 192000.0, 64 }, { 22050.0, 4096 }, { 96000.0, 17 }, { 44100.0, 1 } };
+
+    for (const auto& [rate, blockSize] : settings)
+    {
+        SCOPED_TRACE (rate);
+        processor->setPlayConfigDetails (2, 2, rate, blockSize);
+        processor->prepareToPlay (rate, blockSize);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+
+        for (int b = 0; b < 60; ++b)
+        {
+            if (b % 4 == 0)
+                setPlain (*processor, algorithmIds[random.nextInt (4)], static_cast<float> (random.nextInt (numAlgorithms)));
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                    buffer.setSample (ch, i, noise.next());
+
+            long allocated = 0, locked = 0;
+            {
+                Counter counter;
+                processor->processBlock (buffer, midi);
+                counter.stop();
+                allocated = allocations;
+                locked = locks;
+            }
+            ASSERT_EQ (allocated, 0) << "block " << b;
+            ASSERT_EQ (locked, 0) << "block " << b;
+        }
+    }
+}
