@@ -586,25 +586,25 @@ double peakRoundTripGain (double rate, float stageGain)
     return peak;
 }
 
-float describedStageGain (float decay) { return (0.85f * decay + 0.15f) * 1.02537f; }
+float uncappedStageGain (float decay) { return (0.85f * decay + 0.15f) * 1.02537f; }
 
 TEST (CellRodLoopGain, RodRoundTripStaysBelowUnityAtTheTopOfDecay)
 {
-    // The sweep reproduces the loop as described: 1.015 at DECAY 100, 0.98 at 99 (48 kHz).
-    EXPECT_NEAR (peakRoundTripGain (48000.0, describedStageGain (1.0f)), 1.015, 0.002);
-    EXPECT_NEAR (peakRoundTripGain (48000.0, describedStageGain (0.99f)), 0.98, 0.002);
+    // The sweep reproduces the uncapped loop: 1.015 at DECAY 100, 0.98 at 99 (48 kHz).
+    EXPECT_NEAR (peakRoundTripGain (48000.0, uncappedStageGain (1.0f)), 1.015, 0.002);
+    EXPECT_NEAR (peakRoundTripGain (48000.0, uncappedStageGain (0.99f)), 0.98, 0.002);
 
     for (double rate : stabilityRates)
     {
         SCOPED_TRACE (rate);
         const float limit = AlgoPlate::stageGainLimit (static_cast<float> (rate / 48000.0));
-        const float top = std::min (describedStageGain (1.0f), limit);
+        const float top = std::min (uncappedStageGain (1.0f), limit);
         EXPECT_LT (peakRoundTripGain (rate, top), 0.998);
         EXPECT_GT (peakRoundTripGain (rate, top), 0.99);
     }
 
     // At 48 kHz only the top half percent of DECAY is affected.
-    EXPECT_GT (AlgoPlate::stageGainLimit (1.0f), describedStageGain (0.994f));
+    EXPECT_GT (AlgoPlate::stageGainLimit (1.0f), uncappedStageGain (0.994f));
 }
 
 TEST (CellRodLoopGain, FeedbackLimitIsTheIdentityBelowTheKneeAndBoundedAbove)
