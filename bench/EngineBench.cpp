@@ -46,13 +46,9 @@ void reportPerFrame (benchmark::State& state)
                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// ns per stereo frame of the whole processor with its default settings and algorithms.
-void processBlockDefault (benchmark::State& state)
+/** Times processBlock of a processor whose parameters are set; every block gets the same noise. */
+void measureProcessBlock (benchmark::State& state, UvoProcessor& processor, double sampleRate)
 {
-    juce::ScopedJuceInitialiser_GUI framework;
-    const double sampleRate = static_cast<double> (state.range (0));
-
-    UvoProcessor processor;
     juce::Random random (42);
     juce::AudioBuffer<float> input (2, blockSize), buffer (2, blockSize);
     fillNoise (input, random);
@@ -68,30 +64,25 @@ void processBlockDefault (benchmark::State& state)
     reportPerFrame (state);
 }
 
+// ns per stereo frame of the whole processor with its default settings and algorithms.
+void processBlockDefault (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI framework;
+    UvoProcessor processor;
+    measureProcessBlock (state, processor, static_cast<double> (state.range (0)));
+}
+
 // ns per stereo frame of the whole processor with one algorithm in all four slots.
 void processBlockOneAlgorithm (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI framework;
     const int algorithm = static_cast<int> (state.range (0));
-    const double sampleRate = static_cast<double> (state.range (1));
     state.SetLabel (algorithmNames[algorithm].toStdString());
 
     UvoProcessor processor;
     for (const auto& id : algorithmIds)
         setPlain (processor, id, static_cast<float> (algorithm));
-    juce::Random random (42);
-    juce::AudioBuffer<float> input (2, blockSize), buffer (2, blockSize);
-    fillNoise (input, random);
-    prepareForMeasuring (processor, sampleRate, input);
-    juce::MidiBuffer midi;
-
-    for (auto _ : state)
-    {
-        buffer.makeCopyOf (input, true);
-        processor.processBlock (buffer, midi);
-        benchmark::DoNotOptimize (buffer.getReadPointer (0));
-    }
-    reportPerFrame (state);
+    measureProcessBlock (state, processor, static_cast<double> (state.range (1)));
 }
 
 // ns per stereo frame of one algorithm alone, playing in slot 0 (selector A), without the engine around it.

@@ -19,30 +19,6 @@ namespace
 //==============================================================================
 // Fixture
 
-/** Points HOME at a fresh folder while a processor lives, and restores it afterwards. */
-class TempHome
-{
-public:
-    TempHome()
-    {
-        if (const char* old = std::getenv ("HOME"))
-            previous = old;
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("canrev-home", "", false);
-        folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~TempHome()
-    {
-        setenv ("HOME", previous.toRawUTF8(), 1);
-        folder.deleteRecursively();
-    }
-
-private:
-    juce::String previous;
-    juce::File folder;
-};
-
 /** A prepared engine at one sample rate; an algorithm plays alone in slot 0, called directly. */
 class SlotRig
 {
@@ -68,7 +44,6 @@ public:
     AlgoSlot& slot() { return engine.slots[0]; }
     void setDecay (float d) { engine.controls.decay.current = d; }
 
-    TempHome home;
     UvoProcessor processor;
     DspEngine& engine = processor.engine;
 };
@@ -945,7 +920,6 @@ TEST (CanReverdoxEngine, TwoFreshEnginesAreBitIdentical)
     std::vector<float> outputs[2];
     for (int run = 0; run < 2; ++run)
     {
-        TempHome home;
         UvoProcessor processor;
         const char* selectors[4] { "algoa", "algob", "algoc", "algod" };
         const float choices[4] { 2.0f, 3.0f, 3.0f, 2.0f }; // CAN, REVERDOX, REVERDOX, CAN

@@ -16,23 +16,6 @@ namespace cellrodtest
 constexpr int cellIndex = 0;
 constexpr int rodIndex = 1;
 
-/** Points HOME at a fresh temporary folder, once per test program, so no preset folder of the user is touched. */
-inline void useTemporaryHome()
-{
-    struct TemporaryHome
-    {
-        TemporaryHome()
-        {
-            folder.createDirectory();
-            ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-        }
-        ~TemporaryHome() { folder.deleteRecursively(); }
-
-        juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("CellRodHome", "");
-    };
-    static const TemporaryHome home;
-}
-
 inline void setPlain (UvoProcessor& processor, const juce::String& id, float plainValue)
 {
     auto* p = processor.apvts.getParameter (id);
@@ -44,7 +27,6 @@ struct PreparedProcessor
 {
     explicit PreparedProcessor (double sampleRate, int algorithm = -1, int blockSize = 512)
     {
-        useTemporaryHome();
         processor = std::make_unique<UvoProcessor>();
         if (algorithm >= 0)
             for (const auto& id : algorithmIds)

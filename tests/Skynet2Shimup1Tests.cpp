@@ -13,30 +13,6 @@
 
 namespace
 {
-/** Points HOME at a fresh temporary folder while a processor exists, so no test touches the user's presets. */
-class TempHome
-{
-public:
-    TempHome()
-    {
-        if (const char* h = std::getenv ("HOME"))
-            previous = h;
-        folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvantis-home", "");
-        folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~TempHome()
-    {
-        setenv ("HOME", previous.toRawUTF8(), 1);
-        folder.deleteRecursively();
-    }
-
-private:
-    juce::String previous;
-    juce::File folder;
-};
-
 enum class Kind
 {
     skynet2,
@@ -115,7 +91,6 @@ struct Rig
     }
 
     Kind kind;
-    TempHome home;
     std::unique_ptr<UvoProcessor> processor = std::make_unique<UvoProcessor>();
     AlgoSlot slots[4];
     std::unique_ptr<AbstractAlgo> algo;
@@ -800,8 +775,7 @@ TEST (Skynet2Shimup1Engine, FreshEnginesAgreeBitForBitAtAnyBlockSize)
     {
         SCOPED_TRACE (rate);
         auto render = [rate] (int blockSize) {
-            TempHome home;
-            UvoProcessor processor;
+                    UvoProcessor processor;
             const float selection[4] { 5.0f, 6.0f, 6.0f, 5.0f };
             for (int i = 0; i < 4; ++i)
             {

@@ -42,29 +42,6 @@ std::unique_ptr<SkynetTank> make (Kind k)
     return {};
 }
 
-/** Points HOME at a fresh temporary folder for as long as it lives. */
-class TemporaryHome
-{
-public:
-    TemporaryHome()
-    {
-        if (const char* home = std::getenv ("HOME"))
-            previous = home;
-        folder.createDirectory();
-        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~TemporaryHome()
-    {
-        setenv ("HOME", previous.toRawUTF8(), 1);
-        folder.deleteRecursively();
-    }
-
-private:
-    juce::String previous;
-    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("skynetshim", "") };
-};
-
 /** Deterministic white noise in [-1, 1). */
 struct Noise
 {
@@ -115,7 +92,6 @@ struct Rig
     /** The ring sample of a channel at the pool position p now. */
     float at (uint32_t p, int ch) { return slots[0].at (p, ch); }
 
-    TemporaryHome home;
     std::unique_ptr<UvoProcessor> processor = std::make_unique<UvoProcessor>();
     Kind kind;
     std::unique_ptr<SkynetTank> algo;
@@ -651,7 +627,6 @@ TEST (SkynetShimSafety, NoSubnormalStateAfterThirtySecondsOfSilence)
 
 TEST (SkynetShimEngine, TwoFreshEnginesAreBitIdentical)
 {
-    TemporaryHome home;
     for (double rate : { 48000.0, 192000.0 })
     {
         SCOPED_TRACE (rate);

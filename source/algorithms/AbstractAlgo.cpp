@@ -59,6 +59,24 @@ void AbstractAlgo::setupLfos (float c02, float depthFrames02, float c13, float d
     }
 }
 
+bool AbstractAlgo::slotIsPlayable() const noexcept
+{
+    if (slots == nullptr)
+        return false;
+
+    const auto& s = slot();
+    return s.rateRatio > 0.0f && s.bufferLength > 0u && s.bufferLength / 2u >= requiredLength;
+}
+
+void AbstractAlgo::outputSilence() const noexcept
+{
+    if (slots == nullptr)
+        return;
+
+    slot().outLeft = 0.0f;
+    slot().outRight = 0.0f;
+}
+
 float AbstractAlgo::currentDecay() const noexcept
 {
     return engine->controls.decay.current;

@@ -75,6 +75,11 @@ protected:
 
     AlgoSlot& slot() const noexcept { return slots[slotIndex]; }
 
+    /** False while the bound slot cannot be played (no rate ratio, or a ring smaller than the pool). */
+    bool slotIsPlayable() const noexcept;
+    /** Silence out of an unplayable slot. */
+    void outputSilence() const noexcept;
+
     // Ring access for one channel (0 left, 1 right) of the bound slot.
     float read (uint32_t p, int channel) const noexcept { return slot().at (p, channel); }
     void write (uint32_t p, int channel, float v) const noexcept { slot().at (p, channel) = v; }

@@ -72,14 +72,14 @@ void AlgoShimnew::clearState() noexcept
 
 void AlgoShimnew::process (float left, float right) noexcept
 {
-    auto& s = slot();
-
     // An unprepared slot has no rate and no ring to run in.
-    if (! (s.rateRatio > 0.0f) || s.bufferLength == 0)
+    if (! slotIsPlayable())
     {
-        s.outLeft = s.outRight = 0.0f;
+        outputSilence();
         return;
     }
+
+    auto& s = slot();
 
     const float decay = currentDecay();
     const float gn = (0.11f * decay + 0.89f) * justBelowOne;

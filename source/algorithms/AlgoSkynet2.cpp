@@ -55,14 +55,14 @@ void AlgoSkynet2::clearState() noexcept
 
 void AlgoSkynet2::process (float left, float right) noexcept
 {
-    auto& s = slot();
-
     // An unprepared slot has no rate and no ring to run in.
-    if (! (s.rateRatio > 0.0f) || s.bufferLength == 0)
+    if (! slotIsPlayable())
     {
-        s.outLeft = s.outRight = 0.0f;
+        outputSilence();
         return;
     }
+
+    auto& s = slot();
 
     const float decay = currentDecay();
     const float g2 = ((0.5f * decay + 0.5f) * 0.63f + 0.47f) * 0.926f;

@@ -43,23 +43,6 @@ void SkynetTank::prepareTank (DspEngine& e, AlgoSlot* s, int index, const TankLf
     modulationLimit = modulationTap.length > 0u ? static_cast<float> (modulationTap.length - 1u) : 0.0f;
 }
 
-bool SkynetTank::slotIsPlayable() const noexcept
-{
-    if (slots == nullptr)
-        return false;
-
-    const auto& s = slot();
-    return s.rateRatio > 0.0f && s.bufferLength > 0u && s.bufferLength / 2u >= requiredLength;
-}
-
-void SkynetTank::outputSilence() const noexcept
-{
-    if (slots == nullptr)
-        return;
-
-    slot().outLeft = 0.0f;
-    slot().outRight = 0.0f;
-}
 
 float SkynetTank::diffuseAndTank (int ch, float x, float g, float allPassGain, float crossFeedback) const noexcept
 {

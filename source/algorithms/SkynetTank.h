@@ -44,12 +44,6 @@ protected:
     /** Binding, LFOs 0..3, layout and taps: the prepare steps all three algorithms share. */
     void prepareTank (DspEngine& engine, AlgoSlot* slots, int slotIndex, const TankLfoDesign& lfos) noexcept;
 
-    /** False while the bound slot cannot be played (no rate ratio, or a ring smaller than the pool). */
-    bool slotIsPlayable() const noexcept;
-
-    /** Silence out of an unplayable slot. */
-    void outputSilence() const noexcept;
-
     /** Tank gain for DECAY d (0..1): (0.6375 d + 0.3625) * scale. */
     static float tankGain (float d, float scale) noexcept { return (0.6375f * d + 0.3625f) * scale; }
 

@@ -85,6 +85,24 @@ extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
 
 using namespace enginetest;
 
+namespace
+{
+struct Counted
+{
+    long allocations = 0;
+    long locks = 0;
+};
+
+/** One processBlock with the counters on. */
+Counted countedProcessBlock (UvoProcessor& processor, juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    Counter counter;
+    processor.processBlock (buffer, midi);
+    counter.stop();
+    return { allocations.load(), locks.load() };
+}
+} // namespace
+
 TEST (AudioThread, TheCountersSeeAllocationsAndLocks)
 {
     long allocated = 0, locked = 0;
@@ -143,16 +161,9 @@ TEST (AudioThread, ProcessBlockNeitherAllocatesNorLocks)
                 for (int i = 0; i < buffer.getNumSamples(); ++i)
                     buffer.setSample (ch, i, noise.next());
 
-            long allocated = 0, locked = 0;
-            {
-                Counter counter;
-                processor->processBlock (buffer, midi);
-                counter.stop();
-                allocated = allocations;
-                locked = locks;
-            }
-            ASSERT_EQ (allocated, 0) << "block " << b;
-            ASSERT_EQ (locked, 0) << "block " << b;
+            const auto counted = countedProcessBlock (*processor, buffer, midi);
+            ASSERT_EQ (counted.allocations, 0) << "block " << b;
+            ASSERT_EQ (counted.locks, 0) << "block " << b;
         }
         EXPECT_GT (switches, 100);
     }
@@ -184,16 +195,9 @@ TEST (AudioThread, ProcessBlockStaysFreeOfAllocationsAfterRepreparing)
                 for (int i = 0; i < blockSize; ++i)
                     buffer.setSample (ch, i, noise.next());
 
-            long allocated = 0, locked = 0;
-            {
-                Counter counter;
-                processor->processBlock (buffer, midi);
-                counter.stop();
-                allocated = allocations;
-                locked = locks;
-            }
-            ASSERT_EQ (allocated, 0) << "block " << b;
-            ASSERT_EQ (locked, 0) << "block " << b;
+            const auto counted = countedProcessBlock (*processor, buffer, midi);
+            ASSERT_EQ (counted.allocations, 0) << "block " << b;
+            ASSERT_EQ (counted.locks, 0) << "block " << b;
         }
     }
 }
