@@ -3,6 +3,8 @@
 #include "processor/ParameterLayout.h"
 #include "processor/Vocabulary.h"
 
+#include <limits>
+
 UvoProcessor::UvoProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -76,7 +78,9 @@ void UvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     }
 }
 
-double UvoProcessor::getTailLengthSeconds() const { return 0.0; }
+// Reverb, echo and shimmer tails ring for minutes at high DECAY and a shimmer can sustain itself:
+// an infinite tail keeps hosts processing through silent input instead of cutting the tail.
+double UvoProcessor::getTailLengthSeconds() const { return std::numeric_limits<double>::infinity(); }
 bool UvoProcessor::acceptsMidi() const { return false; }
 bool UvoProcessor::producesMidi() const { return false; }
 
