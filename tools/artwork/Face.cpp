@@ -16,14 +16,14 @@ namespace
     void drawBandCaption (juce::Graphics& g, const Fonts& fonts, juce::Rectangle<float> band, const juce::String& text)
     {
         g.setColour (colours::caption.withAlpha (0.85f));
-        g.setFont (fonts.heavy (10.0f).withExtraKerningFactor (0.14f));
+        g.setFont (fonts.heavy (10.5f).withExtraKerningFactor (0.14f));
         g.drawText (text, juce::Rectangle<float> (band.getX() + 11.0f, band.getY() + 3.0f, 200.0f, 12.0f),
                     juce::Justification::centredLeft, false);
     }
 
     void drawKnobCaption (juce::Graphics& g, const Fonts& fonts, juce::Point<float> centre, float top, const juce::String& text)
     {
-        drawGlowingText (g, text, fonts.heavy (12.0f).withExtraKerningFactor (0.1f),
+        drawGlowingText (g, text, fonts.heavy (12.5f).withExtraKerningFactor (0.1f),
                          { centre.x - 50.0f, top, 100.0f, 14.0f }, juce::Justification::centred, juce::Colour (0xffc3ccd6), 3);
     }
 
@@ -40,7 +40,7 @@ namespace
         g.setColour (colours::accent);
         g.fillEllipse (dot.x - 2.0f, dot.y - 2.0f, 4.0f, 4.0f);
         g.setColour (colours::caption);
-        g.setFont (fonts.heavy (9.0f).withExtraKerningFactor (0.06f));
+        g.setFont (fonts.heavy (9.5f).withExtraKerningFactor (0.06f));
         const auto box = textLeft ? juce::Rectangle<float> (dot.x - 28.0f, dot.y - 1.0f, 23.0f, 11.0f)
                                   : juce::Rectangle<float> (dot.x + 5.0f, dot.y - 1.0f, 23.0f, 11.0f);
         g.drawText ("OFF", box, textLeft ? juce::Justification::centredRight : juce::Justification::centredLeft, false);
@@ -110,6 +110,15 @@ namespace
                     juce::Justification::centredRight, false);
 
         drawReadout (g, layout::presetBox.toFloat());
+
+        // The maker's mark at the right end: a ring with a lit point, the knob seen from far away.
+        const juce::Point<float> mark (575.0f, bottomBar.getCentreY());
+        g.setColour (colours::accent.withAlpha (0.35f));
+        g.drawEllipse (mark.x - 9.0f, mark.y - 9.0f, 18.0f, 18.0f, 1.0f);
+        g.setColour (juce::Colour (0xff9aa6b3));
+        g.drawEllipse (mark.x - 5.5f, mark.y - 5.5f, 11.0f, 11.0f, 1.6f);
+        g.setColour (colours::accentBright);
+        g.fillEllipse (mark.x - 1.5f, mark.y - 9.0f - 1.5f, 3.0f, 3.0f);
     }
 } // namespace
 
@@ -180,7 +189,7 @@ juce::Image renderBackground (const Fonts& fonts, bool bypassed)
     {
         const auto level = knobCentre (layout::levelKnob);
         drawSmallMark (g, fonts, polar (level, smallWell + 15.0f, -52.0f), juce::String::fromUTF8 ("\xe2\x88\x92"), 13.0f);
-        drawSmallMark (g, fonts, polar (level, smallWell + 14.0f, 0.0f), "0", 10.0f);
+        drawSmallMark (g, fonts, polar (level, smallWell + 14.0f, 0.0f), "0", 11.0f);
         drawSmallMark (g, fonts, polar (level, smallWell + 15.0f, 52.0f), "+", 13.0f);
         drawOffMark (g, fonts, polar (knobCentre (layout::highPassKnob), smallWell + 6.0f, knobStartDegrees), true);
         drawOffMark (g, fonts, polar (knobCentre (layout::lowPassKnob), smallWell + 6.0f, knobEndDegrees), false);

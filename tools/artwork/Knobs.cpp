@@ -215,14 +215,14 @@ juce::Image renderIcon (int side)
     g.fillRoundedRectangle (plate, corner);
 
     // Engraved rings round the knob; fewer at the small sizes, where they would blur together.
-    const int rings = side >= 48 ? 3 : 1;
+    const int rings = side >= 48 ? 3 : (side >= 32 ? 2 : 1);
     for (int i = 0; i < rings; ++i)
     {
-        const float r = s * (0.45f - 0.035f * (float) i);
-        g.setColour (juce::Colours::black.withAlpha (0.6f));
-        g.drawEllipse (c.x - r, c.y - r, r * 2.0f, r * 2.0f, juce::jmax (0.7f, s * 0.008f));
-        g.setColour (colours::accent.withAlpha (i == 0 ? 0.55f : 0.25f));
-        g.drawEllipse (c.x - r + s * 0.004f, c.y - r + s * 0.006f, r * 2.0f, r * 2.0f, juce::jmax (0.5f, s * 0.005f));
+        const float r = s * (0.44f - 0.045f * (float) i);
+        g.setColour (juce::Colours::black.withAlpha (0.65f));
+        g.drawEllipse (c.x - r, c.y - r, r * 2.0f, r * 2.0f, juce::jmax (0.8f, s * 0.01f));
+        g.setColour (colours::accent.withAlpha (i == 0 ? 0.6f : 0.3f));
+        g.drawEllipse (c.x - r + s * 0.004f, c.y - r + s * 0.006f, r * 2.0f, r * 2.0f, juce::jmax (0.6f, s * 0.006f));
     }
 
     juce::ColourGradient edge (juce::Colours::white.withAlpha (0.3f), plate.getX(), plate.getY(),
@@ -230,7 +230,7 @@ juce::Image renderIcon (int side)
     g.setGradientFill (edge);
     g.drawRoundedRectangle (plate.reduced (0.5f), corner, juce::jmax (1.0f, s * 0.008f));
 
-    drawKnobFrame (g, juce::Rectangle<float> (s, s).withSizeKeepingCentre (s * 0.98f, s * 0.98f), KnobStyle::skirted, 0.0f);
+    drawKnobFrame (g, juce::Rectangle<float> (s, s).withSizeKeepingCentre (s * 0.84f, s * 0.84f), KnobStyle::skirted, 0.0f);
     return icon;
 }
 } // namespace artwork
