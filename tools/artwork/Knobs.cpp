@@ -99,7 +99,7 @@ void drawKnobFrame (juce::Graphics& g, juce::Rectangle<float> area, KnobStyle st
     auto tab = juce::Path();
     if (style == KnobStyle::capOnly)
     {
-        const float w = 0.1f * side, reach = cap + 0.075f * side;
+        const float w = 0.12f * side, reach = cap + 0.075f * side;
         tab.addRoundedRectangle (-w * 0.5f, -reach, w, reach * 0.55f, w * 0.45f);
         tab.applyTransform (juce::AffineTransform::rotation (juce::degreesToRadians (angleDegrees)).translated (c));
     }

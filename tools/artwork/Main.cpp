@@ -55,7 +55,7 @@ bool writePng (const juce::Image& image, const juce::File& file)
 /** Every small picture enlarged four times, and a few knob frames, on one sheet. */
 juce::Image contactSheet (const artwork::Fonts& fonts)
 {
-    auto sheet = artwork::makeImage (900, 900, false);
+    auto sheet = artwork::makeImage (900, 1160, false);
     juce::Graphics g (sheet);
     g.fillAll (juce::Colour (0xff30343a));
     int x = 10, y = 10, rowHeight = 0;
