@@ -43,10 +43,17 @@ bool onPresetSelected (UvoProcessor& processor, juce::ComboBox& box, const std::
 
 /**
     Makes the Save As dialog ("Enter file name to save", in the user folder, on the current
-    preset's name). Returns nullptr when there is no user folder to save into; whyNot then holds
-    the text to show the user.
+    preset's name), after making sure the preset folders exist. Returns nullptr when there is no user
+    folder to save into; whyNot then holds the text to show the user, and the caller puts the box
+    back with selectCurrentPreset.
 */
 std::unique_ptr<juce::FileChooser> createSaveChooser (UvoProcessor& processor, juce::String& whyNot);
+
+/**
+    The file the Save As dialog starts on: the current preset's name, made into one plain file name,
+    inside the user folder (never outside it, whatever the restored name holds).
+*/
+juce::File saveStartFile (const UvoProcessor& processor);
 
 /** Launch flags of the Save As dialog: save mode, files only, no overwrite question. */
 int saveChooserFlags();
@@ -54,8 +61,11 @@ int saveChooserFlags();
 /**
     Writes the current state as a user preset into file (the dialog's result; an empty file means
     cancelled), updates the preset identity and the menu, and puts the box back on the current preset.
-    Returns a failure with the text to show the user when the preset could not be saved; a cancel
-    (empty file) and a written file are both ok.
+    The name gets ".CorvantisPreset" unless it already ends with that in any case ("Pad v1.2" becomes
+    "Pad v1.2.CorvantisPreset"). The text goes into a temporary file in the same folder that is then
+    renamed over the target, so a failure leaves any previous file and the preset identity as they
+    were. Returns a failure with the text to show the user when the preset could not be saved; a
+    cancel (empty file) and a written file are both ok.
 */
 juce::Result savePresetToFile (UvoProcessor& processor, juce::ComboBox& box, const juce::File& file);
 } // namespace PresetMenu

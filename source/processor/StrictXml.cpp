@@ -16,7 +16,10 @@ constexpr int maxDepth = StrictXml::maxDepth;
 class PlainStructureChecker
 {
 public:
-    PlainStructureChecker (const char* text, size_t length) noexcept : pos (text), end (text + length) {}
+    PlainStructureChecker (const char* text, size_t length, bool allowText) noexcept
+        : pos (text), end (text + length), textAllowed (allowText)
+    {
+    }
 
     bool check() noexcept
     {
@@ -77,6 +80,12 @@ public:
                 }
 
                 skipSpace();
+                if (textAllowed && pos < end && *pos != '<')
+                {
+                    if (! readText())
+                        return false;
+                    continue;
+                }
                 if (! startsWith ("</"))
                     break;
 
@@ -190,8 +199,25 @@ private:
         return consume (quote);
     }
 
+    /** Character data up to the next tag: anything but '<', with '&' only as a reference. */
+    bool readText() noexcept
+    {
+        while (pos < end && *pos != '<')
+        {
+            if (*pos == '&')
+            {
+                if (! readReference())
+                    return false;
+                continue;
+            }
+            ++pos;
+        }
+        return true;
+    }
+
     const char* pos;
     const char* const end;
+    const bool textAllowed;
     Name names[maxDepth + 1];
 };
 
@@ -248,12 +274,12 @@ bool hasRepeatedAttributes (const juce::XmlElement& element)
     return false;
 }
 
-bool hasPlainStructure (const char* text, size_t length) noexcept
+bool hasPlainStructure (const char* text, size_t length, Content content) noexcept
 {
-    return PlainStructureChecker (text, length).check();
+    return PlainStructureChecker (text, length, content == Content::elementsAndText).check();
 }
 
-std::unique_ptr<juce::XmlElement> parse (const char* text, size_t length)
+std::unique_ptr<juce::XmlElement> parse (const char* text, size_t length, Content content)
 {
     if (text == nullptr || length > static_cast<size_t> (std::numeric_limits<int>::max()))
         return {};
@@ -262,7 +288,7 @@ std::unique_ptr<juce::XmlElement> parse (const char* text, size_t length)
 
     // Checked and parsed from one private copy, so a caller's buffer that changes meanwhile cannot slip through.
     const std::string copy (text, length);
-    if (! hasPlainStructure (copy.data(), copy.size()))
+    if (! hasPlainStructure (copy.data(), copy.size(), content))
         return {};
 
     auto xml = juce::parseXML (juce::String::fromUTF8 (copy.c_str(), static_cast<int> (copy.size())));
