@@ -147,6 +147,11 @@ TEST_F (PresetFileTest, RowTransformsMatchTheRegularExpressionsRowByRow)
     for (const auto* needle : { "<editor", "<preset", "<settings", "<PARAM id=\"mixlock\"" })
         expected = regexReplaceRows (expected, needle, {});
     EXPECT_EQ (PresetText::removeRowsForSave (unwrapped), expected);
+
+    // An element with content goes up to its own end tag, so the rest stays well-formed.
+    const std::string nested = "<CorvantisIdentifier2>\r\n  <editor a=\"1\">\r\n    <editor b=\"2\">\r\n      <x/>\r\n    </editor>\r\n"
+                               "  </editor>\r\n  <PARAM id=\"dk\" value=\"1.0\"/>\r\n</CorvantisIdentifier2>\r\n";
+    EXPECT_EQ (PresetText::removeRowsForSave (nested), "<CorvantisIdentifier2>\r\n  <PARAM id=\"dk\" value=\"1.0\"/>\r\n</CorvantisIdentifier2>\r\n");
 }
 
 TEST_F (PresetFileTest, NumbersNamesAndExtensions)

@@ -25,9 +25,50 @@ bool endsInCrLf (const std::string& text, size_t rowEnd) noexcept
 }
 
 /**
-    Removes every row that holds needle and ends in CR LF. When the start tag that begins at needle is
-    not closed on its row, the rows that continue it go too, up to and including the row that closes it.
+    Position after the element whose start tag begins at `at` on the row [rowStart, rowEnd), in the
+    framework's text form: a start tag wrapped over rows goes on until a row closes it, and an element
+    with content ends at the row that holds only its end tag, indented as its start tag. When the text
+    is not in that form, only the start tag's rows go.
 */
+size_t endOfElement (const std::string& text, size_t rowStart, size_t at, size_t rowEnd)
+{
+    size_t next = rowEnd + 2;
+    size_t close = findWithin (text, at, rowEnd, ">");
+    while (close == std::string::npos)
+    {
+        const size_t end = text.find (crlf, next);
+        if (end == std::string::npos)
+            return next;
+        close = findWithin (text, next, end, ">");
+        next = end + 2;
+    }
+    if (text[close - 1] == '/')
+        return next;
+
+    const std::string indent = text.substr (rowStart, at - rowStart);
+    if (indent.find_first_not_of (' ') != std::string::npos)
+        return next;
+
+    const size_t nameStart = at + 1;
+    const size_t nameEnd = text.find_first_of (" \t\r\n/>", nameStart);
+    const std::string endRow = indent + "</" + text.substr (nameStart, nameEnd - nameStart) + ">";
+
+    // Content rows are indented deeper than the start tag; the first row that is not ends the search.
+    for (size_t row = next; row < text.size();)
+    {
+        const size_t end = text.find (crlf, row);
+        if (end == std::string::npos)
+            break;
+        if (text.compare (row, end - row, endRow) == 0)
+            return end + 2;
+        if (text.compare (row, indent.size() + 1, indent + " ") != 0)
+            break;
+        row = end + 2;
+    }
+    return next;
+}
+
+/** Removes every row that holds needle and ends in CR LF, with the rest of the element it starts. */
 std::string removeElementRows (const std::string& text, const std::string& needle)
 {
     std::string out;
@@ -50,22 +91,7 @@ std::string removeElementRows (const std::string& text, const std::string& needl
             continue;
         }
 
-        pos = rowEnd + 2;
-        if (findWithin (text, at, rowEnd, ">") != std::string::npos)
-            continue;
-
-        // A wrapped start tag: its attributes go on over the next rows until one closes it.
-        for (size_t next = pos; next < text.size();)
-        {
-            const size_t end = text.find (crlf, next);
-            if (end == std::string::npos)
-                break;
-            const bool closes = findWithin (text, next, end, ">") != std::string::npos;
-            next = end + 2;
-            pos = next;
-            if (closes)
-                break;
-        }
+        pos = endOfElement (text, pos, at, rowEnd);
     }
     return out;
 }

@@ -32,8 +32,8 @@ std::string mixRow (float mixPercent);
 
 /**
     The saver's filter: drops the rows of "editor", "preset" and "settings" elements and the MIX LOCK
-    row. An element whose start tag the framework wrapped over several rows goes as a whole, so no
-    stray attribute text is left inside the root.
+    row. An element goes as a whole, also when the framework wrapped its start tag over several rows
+    or it has content, so the rest stays well-formed and holds no stray attribute text.
 */
 std::string removeRowsForSave (const std::string& text);
 
