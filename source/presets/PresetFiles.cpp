@@ -4,6 +4,7 @@
 #include "processor/UvoProcessor.h"
 #include "processor/Vocabulary.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -32,7 +33,8 @@ bool readRegularFile (const juce::File& file, juce::MemoryBlock& bytes)
    #else
     // The type is checked before opening: opening a FIFO waits for a writer, and opening a device
     // can have effects of its own. The open file is checked again in case the path changed meanwhile.
-    const auto path = file.getFullPathName().toRawUTF8();
+    const juce::String fullPath = file.getFullPathName();
+    const char* path = fullPath.toRawUTF8();
     struct stat info {};
     if (::stat (path, &info) != 0 || ! S_ISREG (info.st_mode) || static_cast<uint64_t> (info.st_size) > limit)
         return false;
@@ -49,6 +51,8 @@ bool readRegularFile (const juce::File& file, juce::MemoryBlock& bytes)
         while (total <= limit)
         {
             const auto n = ::read (fd, static_cast<char*> (bytes.getData()) + total, limit + 1 - total);
+            if (n < 0 && errno == EINTR)
+                continue;
             if (n < 0)
             {
                 ok = false;

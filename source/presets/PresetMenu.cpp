@@ -5,6 +5,7 @@
 #include "processor/Vocabulary.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -81,8 +82,14 @@ juce::Result writeReplacing (const juce::File& target, const juce::String& text)
     if (temp.getFile().getSize() != static_cast<juce::int64> (length))
         return juce::Result::fail ("Could not write \"" + target.getFullPathName() + "\": the disk may be full.");
 
-    // One rename: the previous file stays whole until the new one is complete.
-    if (! temp.getFile().replaceFileIn (target))
+    // One rename: the previous file stays whole until the new one is complete. (The framework's own
+    // move would fall back to deleting the target and copying, which a failure leaves without a file.)
+   #if JUCE_WINDOWS
+    const bool replaced = temp.getFile().replaceFileIn (target);
+   #else
+    const bool replaced = std::rename (temp.getFile().getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) == 0;
+   #endif
+    if (! replaced)
         return juce::Result::fail ("Could not replace \"" + target.getFullPathName() + "\".");
     return juce::Result::ok();
 }
