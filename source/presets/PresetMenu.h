@@ -31,13 +31,19 @@ int findPresetItemId (UvoProcessor& processor, juce::ComboBox& box, const juce::
 /** Shows the processor's current preset in the box without notifying. */
 void selectCurrentPreset (UvoProcessor& processor, juce::ComboBox& box);
 
-/** Steps the box to the next / previous preset item with asynchronous notification. */
+/**
+    Steps the box to the next / previous preset item with asynchronous notification, wrapping around
+    and stepping over the actions; without any preset item it selects nothing.
+*/
 void selectNextPreset (juce::ComboBox& box);
 void selectPreviousPreset (juce::ComboBox& box);
 
 /**
     Handles a change of the box's selection: id 1 calls savePresetAs, id 2 rescans, any other id
-    loads its preset file. Returns true only when a preset was loaded.
+    loads its preset file. Returns true only when a preset was loaded. A file that is missing, empty
+    or unreadable (not a regular file, over 1 MiB) names the current preset and shows its title with
+    nothing selected; a text that is refused (not strict plain XML, another root) changes nothing:
+    the preset identity, its modified mark and the selection stay as they were.
 */
 bool onPresetSelected (UvoProcessor& processor, juce::ComboBox& box, const std::function<void()>& savePresetAs);
 
