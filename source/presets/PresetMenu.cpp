@@ -65,7 +65,8 @@ juce::Result writeReplacing (const juce::File& target, const juce::String& text)
     const auto* utf8 = text.toRawUTF8();
     const auto length = std::strlen (utf8);
 
-    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+    // Another extension, so that a temporary file left by a crash is never listed as a preset.
+    juce::TemporaryFile temp (target.withFileExtension ("tmp"), juce::TemporaryFile::useHiddenFile);
     {
         juce::FileOutputStream out (temp.getFile());
         if (out.failedToOpen())

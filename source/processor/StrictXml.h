@@ -9,7 +9,7 @@
     A strict reader for the XML texts that come from outside: state blocks and preset files. It
     accepts only the plain markup those texts hold and refuses everything the framework's parser
     would handle unsafely (entity declarations, deep nesting) or silently differently (repeated
-    attributes). No allocation beyond the parse itself; any thread.
+    attributes). Any thread: nothing here is shared.
 */
 namespace StrictXml
 {
