@@ -1,6 +1,7 @@
 #include "PresetFixture.h"
 #include "PresetTexts.h"
 #include "presets/PresetText.h"
+#include "processor/StrictXml.h"
 
 #include <atomic>
 #include <chrono>
@@ -188,6 +189,23 @@ TEST_F (PresetFileTest, NumbersNamesAndExtensions)
 
     EXPECT_TRUE (PresetText::isUserBankName ("User"));
     EXPECT_FALSE (PresetText::isUserBankName ("user")); // names are case-sensitive here
+}
+
+TEST_F (PresetFileTest, StrayTextInsideTheRootIsIgnoredInPresetsOnly)
+{
+    // What an older save left of a wrapped preset row: attribute text inside the root.
+    const auto stray = replaced (replaced (defaultPresetText, "\"dk\" value=\"50.0\"", "\"dk\" value=\"12.0\""), closeTag,
+                                 "          sizeY=\"775\"/>\r\n" + closeTag);
+    using StrictXml::Content;
+    EXPECT_EQ (StrictXml::parse (stray.data(), stray.size(), Content::elementsOnly), nullptr);
+    EXPECT_NE (StrictXml::parse (stray.data(), stray.size(), Content::elementsAndText), nullptr);
+    EXPECT_TRUE (processor->engine.engineState.loadPreset (stray));
+    EXPECT_EQ (value (decayId), 12.0f);
+
+    for (const std::string text : { "<a>x &b; y</a>", "<a>x & y</a>", "<a></a>tail", "text<a/>" })
+        EXPECT_EQ (StrictXml::parse (text.data(), text.size(), Content::elementsAndText), nullptr) << text;
+    const std::string references = "<a>x &amp; &#65; &#x42; y</a>";
+    EXPECT_NE (StrictXml::parse (references.data(), references.size(), Content::elementsAndText), nullptr);
 }
 
 TEST_F (PresetFileTest, MixLockKeepsTheCurrentXMixAndItsOwnState)
