@@ -109,17 +109,20 @@ void UvoProcessor::setStateInformation (const void* data, int sizeInBytes)
         xml->setTagName (stateType.toString());
         auto tree = juce::ValueTree::fromXml (*xml);
 
-        // A value that is not a number inside its parameter's range keeps the parameter where it is.
+        // A value that is not a finite number keeps the parameter where it is; a finite one outside
+        // its parameter's range is brought to the nearer end, as the framework itself would.
         for (auto child : tree)
         {
             auto* parameter = apvts.getParameter (child.getProperty ("id").toString());
             if (parameter == nullptr || ! child.hasProperty ("value"))
                 continue;
 
-            const float value = child.getProperty ("value");
+            const double value = child.getProperty ("value");
             const auto& range = parameter->getNormalisableRange();
-            if (! (std::isfinite (value) && value >= range.start && value <= range.end))
+            if (! std::isfinite (value))
                 child.setProperty ("value", apvts.getRawParameterValue (parameter->paramID)->load(), nullptr);
+            else if (value < range.start || value > range.end)
+                child.setProperty ("value", value < range.start ? range.start : range.end, nullptr);
         }
 
         // The framework's replace path: parameters take the new values through their own atomics.
@@ -148,9 +151,10 @@ void UvoProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     if (const auto mono = apvts.state.getChildWithName (monoInKey); mono.isValid())
     {
-        // The framework's reading of a boolean: a whole number other than 0, or the word "true".
-        const auto text = mono.getProperty (monoInStateKey, false).toString();
-        const double number = text.getDoubleValue();
-        monoIn = number >= 1.0 || number <= -1.0 || text.trim().equalsIgnoreCase ("true");
+        // The framework's reading of a boolean: a leading whole number other than 0 (digits after an
+        // optional sign), or the word "true" or "yes".
+        const auto text = mono.getProperty (monoInStateKey, false).toString().trim();
+        const auto digits = (text.startsWithChar ('-') || text.startsWithChar ('+') ? text.substring (1) : text).initialSectionContainingOnly ("0123456789");
+        monoIn = digits.containsAnyOf ("123456789") || text.equalsIgnoreCase ("true") || text.equalsIgnoreCase ("yes");
     }
 }
