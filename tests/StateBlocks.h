@@ -144,6 +144,8 @@ inline std::vector<HostileBlock> hostileBlocks (const std::string& base)
         { "doctype-entity-bomb", makeBlock (entityBombText()) },
         { "value-nan", makeBlock (withParameterValue (base, "dk", "nan")) },
         { "value-inf", makeBlock (withParameterValue (base, "vol", "inf")) },
+        { "value-not-a-number", makeBlock (withParameterValue (base, "vol", "abc")) },
+        { "value-trailing-text", makeBlock (withParameterValue (base, "dk", "30dB")) },
         { "value-1e30", makeBlock (withParameterValue (base, "lpf", "1e30")), { { "lpf", 20000.0f } } },
         { "value-1e300", makeBlock (withParameterValue (base, "hpf", "-1e300")), { { "hpf", 20.0f } } },
         { "decay-150", makeBlock (withParameterValue (base, "dk", "150")), { { "dk", 100.0f } } },

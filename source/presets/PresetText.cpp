@@ -1,5 +1,7 @@
 #include "presets/PresetText.h"
 
+#include "processor/StrictXml.h"
+
 #include "processor/Vocabulary.h"
 
 #include <cmath>
@@ -163,38 +165,8 @@ std::string removeRowsForSave (const std::string& text)
 
 bool isFiniteNumber (const juce::String& text)
 {
-    const auto t = text.trim();
-    auto p = t.getCharPointer();
-    auto digits = [&p] {
-        int n = 0;
-        for (; p.isDigit(); ++p)
-            ++n;
-        return n;
-    };
-
-    if (*p == '+' || *p == '-')
-        ++p;
-    int mantissaDigits = digits();
-    if (*p == '.')
-    {
-        ++p;
-        mantissaDigits += digits();
-    }
-    if (mantissaDigits == 0)
-        return false;
-    if (*p == 'e' || *p == 'E')
-    {
-        ++p;
-        if (*p == '+' || *p == '-')
-            ++p;
-        if (digits() == 0)
-            return false;
-    }
-    if (! p.isEmpty())
-        return false;
-
     // The framework turns the text into a float on its way to the parameter.
-    return std::isfinite (t.getFloatValue());
+    return StrictXml::isDecimalNumber (text) && std::isfinite (text.trim().getFloatValue());
 }
 
 juce::String withPresetExtension (const juce::String& name)

@@ -296,4 +296,34 @@ std::unique_ptr<juce::XmlElement> parse (const char* text, size_t length, Conten
         return {};
     return xml;
 }
+bool isDecimalNumber (const juce::String& text)
+{
+    auto p = text.trim().getCharPointer();
+    auto digits = [&p] {
+        int n = 0;
+        for (; p.isDigit(); ++p)
+            ++n;
+        return n;
+    };
+
+    if (*p == '+' || *p == '-')
+        ++p;
+    int mantissaDigits = digits();
+    if (*p == '.')
+    {
+        ++p;
+        mantissaDigits += digits();
+    }
+    if (mantissaDigits == 0)
+        return false;
+    if (*p == 'e' || *p == 'E')
+    {
+        ++p;
+        if (*p == '+' || *p == '-')
+            ++p;
+        if (digits() == 0)
+            return false;
+    }
+    return p.isEmpty();
+}
 } // namespace StrictXml

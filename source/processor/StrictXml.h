@@ -40,6 +40,13 @@ bool hasPlainStructure (const char* text, size_t length, Content content = Conte
 bool hasRepeatedAttributes (const juce::XmlElement& element);
 
 /**
+    True when the text (trimmed of white space) is a plain decimal number: an optional sign, digits
+    with an optional fraction, and an optional exponent. This is the only form the framework writes
+    for a value; any other text would reach a parameter as 0 or as whatever digits it starts with.
+*/
+bool isDecimalNumber (const juce::String& text);
+
+/**
     The parsed element of length bytes of UTF-8 text, or nullptr when the text holds a zero byte, is
     not valid UTF-8, fails hasPlainStructure, does not parse or repeats an attribute.
 */

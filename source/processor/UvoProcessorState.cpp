@@ -109,8 +109,9 @@ void UvoProcessor::setStateInformation (const void* data, int sizeInBytes)
         xml->setTagName (stateType.toString());
         auto tree = juce::ValueTree::fromXml (*xml);
 
-        // A value that is not a finite number keeps the parameter where it is; a finite one outside
-        // its parameter's range is brought to the nearer end, as the framework itself would.
+        // A value that is not a finite number (also text that is no number at all) keeps the parameter
+        // where it is; a finite one outside its parameter's range is brought to the nearer end, as the
+        // framework itself would.
         for (auto child : tree)
         {
             auto* parameter = apvts.getParameter (child.getProperty ("id").toString());
@@ -119,7 +120,7 @@ void UvoProcessor::setStateInformation (const void* data, int sizeInBytes)
 
             const double value = child.getProperty ("value");
             const auto& range = parameter->getNormalisableRange();
-            if (! std::isfinite (value))
+            if (! StrictXml::isDecimalNumber (child.getProperty ("value").toString()) || ! std::isfinite (value))
                 child.setProperty ("value", apvts.getRawParameterValue (parameter->paramID)->load(), nullptr);
             else if (value < range.start || value > range.end)
                 child.setProperty ("value", value < range.start ? range.start : range.end, nullptr);
