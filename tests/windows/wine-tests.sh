@@ -110,14 +110,23 @@ rm -f "$appdata/Corvantis"
 # --- The standalone program -------------------------------------------------------------------
 
 shot=$results/standalone.png
+# Width of the largest X window titled "Corvantis" (the program also makes a 1 x 1 one).
+window_width() {
+    local w
+    w=$(xwininfo -root -tree | grep '"Corvantis"' | grep -Eo ' [0-9]+x[0-9]+' | cut -dx -f1 | tr -d ' ' | sort -n | tail -n 1)
+    echo "${w:-0}"
+}
 wine "$program" > "$results/standalone.log" 2>&1 &
 pid=$!
-sleep 8
+# The first start in a new Wine prefix takes longer than the later ones.
+waited=0
+while [ "$waited" -lt 60 ] && [ "$(window_width)" -lt 200 ]; do sleep 1; waited=$((waited + 1)); done
+sleep 2
 import -window root "$shot"
 running=0
 kill -0 "$pid" 2>/dev/null && running=1
-expect "the standalone program is running after 8 s" test $running = 1
-expect "its window is on the screen" bash -c "xwininfo -root -tree | grep -q '\"Corvantis\"'"
+expect "the standalone program is running" test $running = 1
+expect "its window is on the screen after $waited s, $(window_width) pixels wide" test "$(window_width)" -ge 200
 colours=$(identify -format %k "$shot" 2>/dev/null || echo 0)
 expect "the screenshot shows a drawn window ($colours colours, $shot)" test "$colours" -ge 16
 
