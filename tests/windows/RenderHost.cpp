@@ -8,8 +8,8 @@
 // <module> is the bundle folder on Linux and the DLL inside the bundle on Windows
 // (Corvantis.vst3/Contents/x86_64-win/Corvantis.vst3). Output files (raw little-endian float32,
 // left block then right block per 512-frame block):
-//   render.f32     the fixed settings set through the host's parameters
-//   state.bin      the state block saved after that render
+//   render.f32     three rows of fixed settings set through the host's parameters, one after another
+//   state.bin      the state block saved after the render of the first row
 //   restored.f32   a new instance restored from state.bin
 //   restored-from-file.f32   (--restore) a new instance restored from the given file
 // Exit code 0 when every check passed.
@@ -28,22 +28,20 @@ constexpr int blockSize = 512;
 constexpr int numBlocks = 256; // 2.7 s: bursts for 1.5 s, then the tails
 constexpr int expectedParameters = 15; // fourteen of ours and the VST3 wrapper's "Bypass"
 
-/** Normalised values by display name: four different algorithms, filters, WARP decimation. */
-const std::pair<const char*, float> fixedSettings[] {
-    { "BYPASS", 0.0f },
-    { "DECAY", 0.7f },
-    { "LEVEL", 0.6f },
-    { "X-MIX", 0.8f },
-    { "LPF", 0.75f },
-    { "HPF", 0.1f },
-    { "WARP", 0.8f },
-    { "X", 0.35f },
-    { "Y", 0.6f },
-    { "ALGORITHM A", 6.0f / 11.0f }, // SHIMUP1
-    { "ALGORITHM B", 3.0f / 11.0f }, // REVERDOX
-    { "ALGORITHM C", 5.0f / 11.0f }, // SKYNET2
-    { "ALGORITHM D", 9.0f / 11.0f }, // CLEAN CRUSH
-    { "MIX LOCK", 0.0f },
+/**
+    Normalised values in host order (the wrapper's own "Bypass" stays off): three settings that
+    together play all twelve algorithms, with filters, WARP decimation and MIX LOCK.
+*/
+const char* const settingNames[] { "BYPASS", "DECAY", "LEVEL", "X-MIX", "LPF", "HPF", "WARP", "X", "Y",
+                                   "ALGORITHM A", "ALGORITHM B", "ALGORITHM C", "ALGORITHM D", "MIX LOCK" };
+constexpr float algo (int index) { return static_cast<float> (index) / 11.0f; }
+const float fixedSettings[][14] {
+    // SHIMUP1, REVERDOX, SKYNET2, CLEAN CRUSH
+    { 0.0f, 0.7f, 0.6f, 0.8f, 0.75f, 0.1f, 0.8f, 0.35f, 0.6f, algo (6), algo (3), algo (5), algo (9), 0.0f },
+    // CELL, ROD, CAN, WHITE NOISE
+    { 0.0f, 0.9f, 0.5f, 1.0f, 0.5f, 0.3f, 1.0f, 0.5f, 0.5f, algo (0), algo (1), algo (2), algo (10), 0.0f },
+    // SKYNET1, SHIMUP2, SHIMDOWN, SILENCE
+    { 0.0f, 0.5f, 0.7f, 0.5f, 1.0f, 0.0f, 0.4f, 0.7f, 0.2f, algo (4), algo (7), algo (8), algo (11), 1.0f },
 };
 
 int failures = 0;
@@ -161,28 +159,39 @@ int run (const juce::StringArray& args)
         return failures == 0 ? 0 : 1;
     }
 
-    auto first = create();
-    if (first == nullptr)
-        return 1;
-
-    const auto& parameters = first->getParameters();
-    juce::StringArray names;
-    for (auto* p : parameters)
-        names.add (p->getName (64));
-    check (parameters.size() == expectedParameters,
-           juce::String (parameters.size()) + " parameters: " + names.joinIntoString (", "));
-
-    for (const auto& [name, value] : fixedSettings)
+    // One instance per row of settings; the state of the first row is saved and restored.
+    std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
+    std::vector<float> rendered;
+    for (const auto& row : fixedSettings)
     {
-        const auto index = names.indexOf (name);
-        check (index >= 0, juce::String ("parameter ") + name);
-        if (index >= 0)
-            parameters[index]->setValue (value);
-    }
+        auto instance = create();
+        if (instance == nullptr)
+            return 1;
 
-    const auto rendered = render (*first);
-    check (allFinite (rendered) && peak (rendered) > 0.01f, "render is finite and not silent, peak " + juce::String (peak (rendered)));
+        const auto& parameters = instance->getParameters();
+        juce::StringArray names;
+        for (auto* p : parameters)
+            names.add (p->getName (64));
+        if (instances.empty())
+            check (parameters.size() == expectedParameters,
+                   juce::String (parameters.size()) + " parameters: " + names.joinIntoString (", "));
+
+        for (size_t k = 0; k < std::size (settingNames); ++k)
+        {
+            const auto index = names.indexOf (settingNames[k]);
+            if (index < 0)
+                check (false, juce::String ("parameter ") + settingNames[k]);
+            else
+                parameters[index]->setValue (row[k]);
+        }
+
+        const auto samples = render (*instance);
+        check (allFinite (samples) && peak (samples) > 0.01f, "render is finite and not silent, peak " + juce::String (peak (samples)));
+        rendered.insert (rendered.end(), samples.begin(), samples.end());
+        instances.push_back (std::move (instance));
+    }
     write (out.getChildFile ("render.f32"), rendered);
+    auto& first = instances.front();
 
     juce::MemoryBlock state;
     first->getStateInformation (state);

@@ -30,7 +30,7 @@ def main(a_path, b_path):
     largest = max(abs(a[i] - b[i]) for i in differing)
     peak = max(max(abs(x) for x in a), 1e-30)
     print(f"{len(differing)} of {len(a)} samples differ, first at {differing[0]}; "
-          f"largest difference {largest:.3g} ({20 * math.log10(max(largest, 1e-30) / peak):.1f} dB below the peak)")
+          f"largest difference {largest:.3g} ({-20 * math.log10(max(largest, 1e-30) / peak):.1f} dB below the peak)")
     return 1
 
 
