@@ -23,7 +23,8 @@ set(CMAKE_FIND_ROOT_PATH /usr/${CORVANTIS_MINGW_TRIPLE})
 if(CORVANTIS_WINDOWS_PREFIX)
     list(APPEND CMAKE_FIND_ROOT_PATH ${CORVANTIS_WINDOWS_PREFIX})
 endif()
-# Libraries and headers come only from the Windows folders; programs (juceaide) from the build machine.
+# Libraries and headers come only from the Windows folders; programs (juceaide) from the build
+# machine. JUCE's CMake package lies on the build machine too (pass its folder as JUCE_DIR).
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -82,9 +82,7 @@ compare() { python3 "$here/compare-renders.py" "$@"; }
 expect "the Windows render equals the Linux render" compare "$results/windows/render.f32" "$results/linux/render.f32"
 expect "the Windows render after restoring its state equals the Linux one" \
     compare "$results/windows/restored.f32" "$results/linux/restored.f32"
-if cmp -s "$results/windows/state.bin" "$results/linux/state.bin"; then
-    echo "the two state blocks are byte-identical"
-fi
+expect "the Windows state block is byte-identical to the Linux one" cmp "$results/windows/state.bin" "$results/linux/state.bin"
 
 # State saved by one module, restored by the other.
 expect "the Linux module restores the Windows state" run_linux linux-restore "$results/linux" --restore "$results/windows/state.bin"
@@ -109,40 +107,50 @@ rm -f "$appdata/Corvantis"
 
 # --- The standalone program -------------------------------------------------------------------
 
-shot=$results/standalone.png
 # Width of the largest X window titled "Corvantis" (the program also makes a 1 x 1 one).
 window_width() {
     local w
     w=$(xwininfo -root -tree | grep '"Corvantis"' | grep -Eo ' [0-9]+x[0-9]+' | cut -dx -f1 | tr -d ' ' | sort -n | tail -n 1)
     echo "${w:-0}"
 }
-wine "$program" > "$results/standalone.log" 2>&1 &
-pid=$!
-# The first start in a new Wine prefix takes longer than the later ones.
-waited=0
-while [ "$waited" -lt 60 ] && [ "$(window_width)" -lt 200 ]; do sleep 1; waited=$((waited + 1)); done
-sleep 2
-import -window root "$shot"
-running=0
-kill -0 "$pid" 2>/dev/null && running=1
-expect "the standalone program is running" test $running = 1
-expect "its window is on the screen after $waited s, $(window_width) pixels wide" test "$(window_width)" -ge 200
-colours=$(identify -format %k "$shot" 2>/dev/null || echo 0)
-expect "the screenshot shows a drawn window ($colours colours, $shot)" test "$colours" -ge 16
 
-# WM_CLOSE, as closing the window does; the program must end by itself with exit code 0.
-wine taskkill /IM Corvantis.exe >> "$results/standalone.log" 2>&1
-for _ in $(seq 1 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
-if kill -0 "$pid" 2>/dev/null; then
-    fail "the standalone program closes when asked"
-    kill "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-else
-    wait "$pid"
-    code=$?
-    expect "the standalone program closes when asked, exit code $code" test "$code" = 0
-fi
+# run_standalone <name>: starts the program, waits for its window, takes the screenshot <name>.png,
+# closes the window with WM_CLOSE (taskkill without /F, as closing it does) and expects exit code 0.
+run_standalone() {
+    local name=$1 shot=$results/$1.png pid waited=0 running=0 colours code
+    wine "$program" > "$results/$name.log" 2>&1 &
+    pid=$!
+    # The first start in a new Wine prefix takes longer than the later ones.
+    while [ "$waited" -lt 60 ] && [ "$(window_width)" -lt 200 ]; do sleep 1; waited=$((waited + 1)); done
+    sleep 2
+    import -window root "$shot"
+    kill -0 "$pid" 2>/dev/null && running=1
+    expect "$name: the standalone program is running" test $running = 1
+    expect "$name: its window is on the screen after $waited s, $(window_width) pixels wide" test "$(window_width)" -ge 200
+    colours=$(identify -format %k "$shot" 2>/dev/null || echo 0)
+    expect "$name: the screenshot shows a drawn window ($colours colours, $shot)" test "$colours" -ge 16
+
+    wine taskkill /IM Corvantis.exe >> "$results/$name.log" 2>&1
+    for _ in $(seq 1 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
+    if kill -0 "$pid" 2>/dev/null; then
+        fail "$name: the standalone program closes when asked"
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    else
+        wait "$pid"
+        code=$?
+        expect "$name: the standalone program closes when asked, exit code $code" test "$code" = 0
+    fi
+}
+
+run_standalone standalone
 expect "it keeps its settings file in $appdata/Corvantis" test -f "$appdata/Corvantis/Corvantis.settings"
+
+# Neither the preset folders nor the settings file can be written: the program still runs.
+rm -rf "$appdata/Corvantis"
+echo "not a folder" > "$appdata/Corvantis"
+run_standalone standalone-blocked
+rm -f "$appdata/Corvantis"
 
 timeout 60 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null
 
