@@ -43,8 +43,8 @@ GenericEditor::GenericEditor (UvoProcessor& owner, juce::AudioProcessorValueTree
     audioProcessor.engine.presetFolders.setup();
 
     // A stored size is never trusted as it is: the window never computes with 0 or a giant size.
-    const auto size = limitEditorSize (audioProcessor.editorWidth, audioProcessor.editorHeight);
-    setSize (size.x, size.y);
+    layoutSize = limitEditorSize (audioProcessor.editorWidth, audioProcessor.editorHeight);
+    setSize (layoutSize.x, layoutSize.y);
     setResizable (true, true);
     setResizeLimits (editorMinWidth, editorMinHeight, editorMaxWidth, editorMaxHeight);
     getConstrainer()->setFixedAspectRatio (static_cast<double> (editorMaxWidth) / static_cast<double> (editorMaxHeight));
@@ -141,10 +141,10 @@ GenericEditor::~GenericEditor()
 void GenericEditor::resized()
 {
     // Whatever size the host or a test hands over, the layout is computed for a size the window accepts.
-    const auto size = limitEditorSize (getWidth(), getHeight());
-    audioProcessor.editorWidth = size.x;
-    audioProcessor.editorHeight = size.y;
-    uiScale = static_cast<float> (size.x) / static_cast<float> (designWidth);
+    layoutSize = limitEditorSize (getWidth(), getHeight());
+    audioProcessor.editorWidth = layoutSize.x;
+    audioProcessor.editorHeight = layoutSize.y;
+    uiScale = static_cast<float> (layoutSize.x) / static_cast<float> (designWidth);
     updatePadGeometry();
 
     auto place = [this] (juce::Component& c, int x, int y, int w, int h)
@@ -231,15 +231,16 @@ void GenericEditor::setupImageButton (juce::ImageButton& button, const char* off
 //==============================================================================
 void GenericEditor::paint (juce::Graphics& g)
 {
+    // The pictures are drawn at the size the layout uses, never at a size the window does not accept.
     if (bypassButton.getToggleState())
     {
-        const auto& picture = scaledBypassedBackground.get (bypassedBackgroundImage, getWidth(), getHeight());
+        const auto& picture = scaledBypassedBackground.get (bypassedBackgroundImage, layoutSize.x, layoutSize.y);
         if (picture.isValid())
             g.drawImageAt (picture, 0, 0);
         return;
     }
 
-    const auto& picture = scaledBackground.get (backgroundImage, getWidth(), getHeight());
+    const auto& picture = scaledBackground.get (backgroundImage, layoutSize.x, layoutSize.y);
     if (picture.isValid())
         g.drawImageAt (picture, 0, 0);
     drawPad (g);

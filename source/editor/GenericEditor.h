@@ -150,7 +150,9 @@ private:
     void drawPad (juce::Graphics& g);
     void showProblem (const juce::String& message);
 
-    // Backgrounds at the window's size, rescaled only when the size changes.
+    // The size the layout is computed for: the window's own, held to the accepted sizes.
+    juce::Point<int> layoutSize { 600, 775 };
+    // Backgrounds at that size, rescaled only when it changes.
     DrawingRules::RescaledImage scaledBackground, scaledBypassedBackground;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericEditor)
