@@ -5,6 +5,7 @@
 
 #include "EngineTestSupport.h"
 #include "editor/GenericEditor.h"
+#include "presets/PresetMenu.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
