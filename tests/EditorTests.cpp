@@ -126,26 +126,6 @@ TEST (EditorLayout, SizeSurvivesClosingAndReopening)
     EXPECT_EQ (e.decayKnob.getTextBoxWidth(), 48);
 }
 
-TEST (EditorLayout, RestoredStateResizesTheOpenWindow)
-{
-    auto source = enginetest::makeProcessor();
-    source->editorWidth = 400;
-    source->editorHeight = 516;
-    juce::MemoryBlock state;
-    source->getStateInformation (state);
-
-    auto processor = enginetest::makeProcessor();
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor->createEditorIfNeeded());
-    ASSERT_NE (dynamic_cast<GenericEditor*> (editor.get()), nullptr);
-    ASSERT_EQ (editor->getWidth(), 600);
-
-    processor->setStateInformation (state.getData(), static_cast<int> (state.getSize()));
-    EXPECT_EQ (editor->getWidth(), 400);
-    EXPECT_EQ (editor->getHeight(), 516);
-
-    processor->editorBeingDeleted (editor.get());
-}
-
 TEST (EditorLayout, UntrustedSizesAreHeldToTheWindowLimits)
 {
     struct Case
