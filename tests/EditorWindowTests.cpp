@@ -116,9 +116,11 @@ TEST_F (EditorWindow, ClosingDuringAPadDrag)
 
 TEST_F (EditorWindow, ClosingWithAMenuOpen)
 {
-    for (auto* box : { &rig->editor->algorithmBoxes[0], &rig->editor->presetBox })
+    for (bool presetMenu : { false, true })
     {
-        box->showPopup();
+        SCOPED_TRACE (presetMenu ? "preset menu" : "algorithm menu");
+        auto& box = presetMenu ? rig->editor->presetBox : rig->editor->algorithmBoxes[0];
+        box.showPopup();
         runMessageLoop (200);
         EXPECT_GT (openModalWindows(), 0) << "the menu is open";
 
