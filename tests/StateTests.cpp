@@ -164,6 +164,8 @@ TEST (StateTest, RestoringResizesAnOpenEditor)
     restore (target, makeBlock (withAttribute (withAttribute (saveText (source), "<preset", "sizeX", "99999"), "<preset", "sizeY", "99999")));
     EXPECT_EQ (editor->getWidth(), 600);
     EXPECT_EQ (editor->getHeight(), 775);
+    // As the wrapper does before it deletes the window.
+    target.editorBeingDeleted (editor.get());
     editor.reset();
 }
 

@@ -1,5 +1,6 @@
 #include "processor/UvoProcessor.h"
 
+#include "editor/GenericEditor.h"
 #include "processor/ParameterLayout.h"
 #include "processor/Vocabulary.h"
 
@@ -86,8 +87,7 @@ bool UvoProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* UvoProcessor::createEditor()
 {
-    // The framework's generic editor stands in until the plug-in's own window is built.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new GenericEditor (*this, apvts);
 }
 
 bool UvoProcessor::hasEditor() const { return true; }
