@@ -85,6 +85,28 @@ void UvoLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, boo
     drawSelectorArrow (g, width, height, box, 2.0f);
 }
 
+juce::Font UvoLookAndFeel::getComboBoxFont (juce::ComboBox& box)
+{
+    // The framework's font stops shrinking long before the box does, so at the smallest window
+    // names such as "CLEAN CRUSH" were cut short; this one keeps the full-size proportion.
+    return { juce::jmin (16.0f, (float) box.getHeight() * 0.64f) };
+}
+
+void UvoLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    constexpr int fullSizeBoxHeight = 25;
+    if (box.getHeight() >= fullSizeBoxHeight)
+    {
+        juce::LookAndFeel_V4::positionComboBoxText (box, label);
+        return;
+    }
+
+    // The chevron keeps its pixel size while the box shrinks: give the name the room up to it.
+    label.setBounds (1, 1, juce::jmax (0, box.getWidth() - 28), juce::jmax (0, box.getHeight() - 2));
+    label.setBorderSize ({ 1, 3, 1, 1 });
+    label.setFont (getComboBoxFont (box));
+}
+
 void UvoLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height,
                                        float sliderPos, float minSliderPos, float maxSliderPos,
                                        juce::Slider::SliderStyle style, juce::Slider& slider)

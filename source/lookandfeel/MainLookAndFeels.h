@@ -20,6 +20,10 @@ public:
                                     int& idealWidth, int& idealHeight) override;
     void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown,
                        int buttonX, int buttonY, int buttonW, int buttonH, juce::ComboBox&) override;
+    /** The selector names grow and shrink with the box: 16 px in a 25-pixel box, as at full size. */
+    juce::Font getComboBoxFont (juce::ComboBox&) override;
+    /** Below the full-size box the name's margins shrink too, so it keeps clear of the chevron. */
+    void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
     void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height,
                            float sliderPos, float minSliderPos, float maxSliderPos,
                            juce::Slider::SliderStyle, juce::Slider&) override;
