@@ -3,6 +3,7 @@
 // afterwards must load back to the same values.
 
 #include "presets/PresetText.h"
+#include "FuzzHarness.h"
 #include "processor/UvoProcessor.h"
 #include "processor/Vocabulary.h"
 
@@ -17,35 +18,8 @@
 
 namespace
 {
-struct Harness
-{
-    juce::ScopedJuceInitialiser_GUI framework;
-    UvoProcessor processor;
-    juce::AudioBuffer<float> buffer { 2, 256 };
-    juce::MidiBuffer midi;
-
-    Harness()
-    {
-        processor.setRateAndBufferSizeDetails (48000.0, 256);
-        processor.prepareToPlay (48000.0, 256);
-    }
-};
-
-// Lives until the process ends: the framework must not be torn down between inputs.
-Harness& harness()
-{
-    static auto* h = new Harness();
-    return *h;
-}
-
-void require (bool condition, const char* what)
-{
-    if (! condition)
-    {
-        std::fprintf (stderr, "preset fuzz check failed: %s\n", what);
-        std::abort();
-    }
-}
+using fuzzharness::harness;
+using fuzzharness::require;
 
 float plainValue (UvoProcessor& p, const juce::String& id)
 {

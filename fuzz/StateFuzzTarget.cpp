@@ -1,6 +1,7 @@
 // Fuzz entry point for UvoProcessor::setStateInformation: whatever bytes arrive, the processor must
 // keep every field in range, keep producing finite audio, and save a block it reads back unchanged.
 
+#include "FuzzHarness.h"
 #include "processor/UvoProcessor.h"
 
 #include <juce_events/juce_events.h>
@@ -12,35 +13,8 @@
 
 namespace
 {
-struct Harness
-{
-    juce::ScopedJuceInitialiser_GUI framework;
-    UvoProcessor processor;
-    juce::AudioBuffer<float> buffer { 2, 256 };
-    juce::MidiBuffer midi;
-
-    Harness()
-    {
-        processor.setRateAndBufferSizeDetails (48000.0, 256);
-        processor.prepareToPlay (48000.0, 256);
-    }
-};
-
-// Lives until the process ends: the framework must not be torn down between inputs.
-Harness& harness()
-{
-    static auto* h = new Harness();
-    return *h;
-}
-
-void require (bool condition, const char* what)
-{
-    if (! condition)
-    {
-        std::fprintf (stderr, "state fuzz check failed: %s\n", what);
-        std::abort();
-    }
-}
+using fuzzharness::harness;
+using fuzzharness::require;
 
 void checkInvariants (UvoProcessor& p)
 {
