@@ -31,12 +31,20 @@ StereoPair Lpf1::process (float left, float right) noexcept
 void Hpf1::prepare (float sampleRate) noexcept
 {
     coefficient = onePoleCoefficient (cutoff, sampleRate);
+    coefficientCutoff = cutoff;
+    coefficientRate = sampleRate;
     state = {};
 }
 
 void Hpf1::updateCoefficient (float cutoffHz, float sampleRate) noexcept
 {
+    // A settled cutoff gives the same coefficient again: skip the exp.
+    if (cutoffHz == coefficientCutoff && sampleRate == coefficientRate)
+        return;
+
     coefficient = onePoleCoefficient (cutoffHz, sampleRate);
+    coefficientCutoff = cutoffHz;
+    coefficientRate = sampleRate;
 }
 
 StereoPair Hpf1::process (float left, float right) noexcept
@@ -51,10 +59,17 @@ void ResoLpf2v2::setup (float sampleRate, float qFactor) noexcept
 {
     q = qFactor;
     omega = cutoff * twoPi / sampleRate;
+    coefficientCutoff = std::numeric_limits<float>::quiet_NaN();
 }
 
 void ResoLpf2v2::updateCoefficients (float cutoffHz, float sampleRate) noexcept
 {
+    // A settled cutoff gives the same coefficients again: skip the sin and cos.
+    if (cutoffHz == coefficientCutoff && sampleRate == coefficientRate)
+        return;
+
+    coefficientCutoff = cutoffHz;
+    coefficientRate = sampleRate;
     omega = cutoffHz * twoPi / sampleRate;
     cosOmega = std::cos (omega);
     sinOmega = std::sin (omega);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <limits>
+
 /** A left/right pair of samples. */
 struct StereoPair
 {
@@ -46,12 +48,17 @@ public:
 
     /** Sets the coefficient from the stored cutoff and clears the state. */
     void prepare (float sampleRate) noexcept override;
-    /** Recomputes the coefficient for a new cutoff; the state is kept. */
+    /** Recomputes the coefficient for a new cutoff or rate (nothing to do for the same ones); the state is kept. */
     void updateCoefficient (float cutoffHz, float sampleRate) noexcept;
     StereoPair process (float left, float right) noexcept override;
     StereoPair process (const StereoPair& input) noexcept override { return process (input.left, input.right); }
 
     float coefficient = 0.0f;
+
+private:
+    // The cutoff and rate the coefficient was computed for; NaN compares unequal, so the first update computes.
+    float coefficientCutoff = std::numeric_limits<float>::quiet_NaN();
+    float coefficientRate = std::numeric_limits<float>::quiet_NaN();
 };
 
 /** Resonant two-pole low-pass (cookbook biquad, direct form I). Stable only below half the sample rate. */
@@ -62,7 +69,7 @@ public:
 
     /** Stores q and omega from the stored cutoff; coefficients and history are kept. */
     void setup (float sampleRate, float qFactor) noexcept override;
-    /** Recomputes the coefficients for a new cutoff; the history is kept. */
+    /** Recomputes the coefficients for a new cutoff or rate (nothing to do for the same ones); the history is kept. */
     void updateCoefficients (float cutoffHz, float sampleRate) noexcept;
     StereoPair process (float left, float right) noexcept override;
     StereoPair process (const StereoPair& input) noexcept override { return process (input.left, input.right); }
@@ -75,4 +82,9 @@ public:
     float onePlusAlpha = 0.0f;
     float history[8] {}; // x1 L, x1 R, x2 L, x2 R, y1 L, y1 R, y2 L, y2 R
     float omega = 0.0f;
+
+private:
+    // The cutoff and rate the coefficients were computed for; NaN until then, and again after setup.
+    float coefficientCutoff = std::numeric_limits<float>::quiet_NaN();
+    float coefficientRate = std::numeric_limits<float>::quiet_NaN();
 };
