@@ -3,14 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-void AlgoSlot::tickLfo (int k) noexcept
-{
-    auto& lfo = lfos[k];
-    lfo.phase += lfo.increment;
-    const uint32_t index = (lfo.phaseOffset + lfo.phase) >> 16;
-    lfo.value = static_cast<float> (sineLookup (index)) * lfo.depth;
-}
-
 void AlgoSlot::updateRamp (int k) noexcept
 {
     auto& ramp = pitchRamps[k];

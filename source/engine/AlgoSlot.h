@@ -7,6 +7,19 @@
 
 constexpr uint32_t noiseSeed = 0x20021967u;
 
+/** A view of a slot's ring as it stands between two turns: pool positions to float addresses. */
+struct RingView
+{
+    float* buffer;
+    uint32_t mask;
+    uint32_t writeIndex;
+
+    /** The frame (left, then right) at pool position p. */
+    float* frame (uint32_t p) const noexcept { return buffer + ((writeIndex + 2u * p) & mask); }
+    /** The sample of channel 0 (left) or 1 (right) at pool position p. */
+    float* sample (uint32_t p, int channel) const noexcept { return buffer + ((writeIndex + 2u * p + static_cast<uint32_t> (channel)) & mask); }
+};
+
 /**
     The working record of one of the four slots, shared by whichever algorithm plays there.
 
@@ -27,6 +40,9 @@ struct AlgoSlot
     SlotLfo lfos[10];
     PitchRamp pitchRamps[2];
     uint32_t noiseState = noiseSeed;
+
+    /** The ring as it stands now; valid until the next advance. */
+    RingView view() noexcept { return { buffer.get(), bufferLength - 1u, writeIndex }; }
 
     /** Turns the ring one frame: the write index moves one frame back, wrapping to the top. */
     void advance() noexcept
@@ -51,7 +67,13 @@ struct AlgoSlot
     }
 
     /** Advances LFO k and stores its new unipolar value. */
-    void tickLfo (int k) noexcept;
+    void tickLfo (int k) noexcept
+    {
+        auto& lfo = lfos[k];
+        lfo.phase += lfo.increment;
+        const uint32_t index = (lfo.phaseOffset + lfo.phase) >> 16;
+        lfo.value = static_cast<float> (sineLookup (index)) * lfo.depth;
+    }
 
     /** Advances transposer ramp k and recomputes its read position. */
     void updateRamp (int k) noexcept;
