@@ -1,5 +1,6 @@
 #pragma once
 
+#include "algorithms/StereoLanes.h"
 #include "engine/AlgoSlot.h"
 
 #include <cstdint>
@@ -102,6 +103,41 @@ protected:
         const float v = x - g * d;
         writeStart (s, channel, v);
         return d + g * v;
+    }
+
+    // Both channels at once, on a view of the bound slot's ring; the same arithmetic as the one-channel forms.
+
+    /** A segment's end frame; the right channel reads `rightShortBy` frames short. */
+    static StereoLanes readEnd (const RingView& ring, const DelaySegment& s, uint32_t rightShortBy) noexcept
+    {
+        return StereoLanes::loadPair (ring.sample (s.end, 0), ring.sample (s.end - rightShortBy, 1));
+    }
+
+    /** Form A all-pass with d already read: v = x + g d; write v; y = d - g v. */
+    static StereoLanes allpassA (const RingView& ring, const DelaySegment& s, StereoLanes d, StereoLanes x, StereoLanes g) noexcept
+    {
+        const auto v = x + g * d;
+        v.storeFrame (ring.frame (s.start));
+        return d - g * v;
+    }
+
+    /** Form B all-pass with d already read: v = x - g d; write v; y = d + g v. */
+    static StereoLanes allpassB (const RingView& ring, const DelaySegment& s, StereoLanes d, StereoLanes x, StereoLanes g) noexcept
+    {
+        const auto v = x - g * d;
+        v.storeFrame (ring.frame (s.start));
+        return d + g * v;
+    }
+
+    /** The slot's linear interpolation from start + m, one offset m per channel (m >= 0). */
+    static StereoLanes readInterpolated (const RingView& ring, uint32_t start, StereoLanes m) noexcept
+    {
+        const auto il = static_cast<uint32_t> (static_cast<int32_t> (m.left()));
+        const auto ir = static_cast<uint32_t> (static_cast<int32_t> (m.right()));
+        const auto f = m - StereoLanes::of (static_cast<float> (il), static_cast<float> (ir));
+        const auto a0 = StereoLanes::loadPair (ring.sample (start + il, 0), ring.sample (start + ir, 1));
+        const auto a1 = StereoLanes::loadPair (ring.sample (start + il + 1u, 0), ring.sample (start + ir + 1u, 1));
+        return (StereoLanes::both (1.0f) - f) * a0 + f * a1;
     }
 
     /** Where channel reads a segment's end: the right channel reads `shortBy` frames short. */

@@ -112,14 +112,7 @@ void SkynetTank::modulateAndTick() noexcept
     {
         const auto& seg = *longSegment[b];
         const auto m = StereoLanes::minimum (rs * StereoLanes::of (s.lfos[b].value, s.lfos[b + 2].value), limit);
-
-        // The slot's linear interpolation, one read position per channel.
-        const auto il = static_cast<uint32_t> (static_cast<int32_t> (m.left()));
-        const auto ir = static_cast<uint32_t> (static_cast<int32_t> (m.right()));
-        const auto f = m - StereoLanes::of (static_cast<float> (il), static_cast<float> (ir));
-        const auto a0 = StereoLanes::loadPair (ring.sample (seg.start + il, 0), ring.sample (seg.start + ir, 1));
-        const auto a1 = StereoLanes::loadPair (ring.sample (seg.start + il + 1u, 0), ring.sample (seg.start + ir + 1u, 1));
-        ((StereoLanes::both (1.0f) - f) * a0 + f * a1).flushed().storeFrame (ring.frame (seg.start + tap));
+        readInterpolated (ring, seg.start, m).flushed().storeFrame (ring.frame (seg.start + tap));
     }
 
     for (int k = 0; k < 4; ++k)
