@@ -29,6 +29,5 @@ public:
     DelayTap t[8];
 
 private:
-    float modulatedRead (const DelaySegment& s, float lfoValue, float slotRatio, int channel) noexcept;
     void clearState() noexcept;
 };

@@ -33,6 +33,8 @@ struct StereoLanes
     friend StereoLanes operator+ (StereoLanes a, StereoLanes b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
     friend StereoLanes operator- (StereoLanes a, StereoLanes b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
     friend StereoLanes operator* (StereoLanes a, StereoLanes b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
+    /** a > b ? a : b on each lane (b when either is NaN). */
+    static StereoLanes maximum (StereoLanes a, StereoLanes b) noexcept { return { _mm_max_ps (a.v, b.v) }; }
     /** Left lane from l, right lane from r. */
     static StereoLanes pick (StereoLanes l, StereoLanes r) noexcept { return { _mm_move_ss (r.v, l.v) }; }
     /** a < b ? a : b on each lane (b when either is NaN). */
@@ -63,6 +65,7 @@ struct StereoLanes
     friend StereoLanes operator* (StereoLanes a, StereoLanes b) noexcept { return { a.l * b.l, a.r * b.r }; }
     static StereoLanes minimum (StereoLanes a, StereoLanes b) noexcept { return { a.l < b.l ? a.l : b.l, a.r < b.r ? a.r : b.r }; }
     static StereoLanes pick (StereoLanes l, StereoLanes r) noexcept { return { l.l, r.r }; }
+    static StereoLanes maximum (StereoLanes a, StereoLanes b) noexcept { return { a.l > b.l ? a.l : b.l, a.r > b.r ? a.r : b.r }; }
 
     StereoLanes flushed() const noexcept { return { flushOne (l), flushOne (r) }; }
 

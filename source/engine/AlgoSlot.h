@@ -1,6 +1,7 @@
 #pragma once
 
 #include "algorithms/Modulation.h"
+#include "algorithms/StereoLanes.h"
 
 #include <cstdint>
 #include <memory>
@@ -78,7 +79,9 @@ struct AlgoSlot
     /** Advances transposer ramp k and recomputes its read position. */
     void updateRamp (int k) noexcept;
 
-    /** Two-head crossfading read from a segment start; result in scratch[0] (left) and scratch[3] (right). */
+    /** Two-head crossfading read from a segment start, both channels. */
+    StereoLanes transposed (uint32_t segmentStart, float position) noexcept;
+    /** transposed() into scratch[0] (left) and scratch[3] (right). */
     void readTransposed (uint32_t segmentStart, float position) noexcept;
 
     /** Clears the ring floats that pool positions 0 .. frames - 1 occupy now. */
