@@ -21,11 +21,13 @@ struct StereoLanes
 
     static StereoLanes of (float left, float right) noexcept { return { _mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right)) }; }
     static StereoLanes both (float x) noexcept { return { _mm_set1_ps (x) }; }
-    static StereoLanes loadFrame (const float* frame) noexcept { return { _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (frame))) }; }
+    // The 64-bit moves go through the may-alias vector type, so they are ordinary float accesses to the compiler.
+    static StereoLanes loadFrame (const float* frame) noexcept { return { _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i_u*> (frame))) }; }
     static StereoLanes loadPair (const float* left, const float* right) noexcept { return { _mm_unpacklo_ps (_mm_load_ss (left), _mm_load_ss (right)) }; }
     static StereoLanes loadPair (const float (&pair)[2]) noexcept { return loadFrame (pair); }
+    static StereoLanes loadPair (float left, float right) noexcept { return of (left, right); }
 
-    void storeFrame (float* frame) const noexcept { _mm_store_sd (reinterpret_cast<double*> (frame), _mm_castps_pd (v)); }
+    void storeFrame (float* frame) const noexcept { _mm_storel_epi64 (reinterpret_cast<__m128i_u*> (frame), _mm_castps_si128 (v)); }
     void storePair (float (&pair)[2]) const noexcept { storeFrame (pair); }
     float left() const noexcept { return _mm_cvtss_f32 (v); }
     float right() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, 1)); }
@@ -33,6 +35,7 @@ struct StereoLanes
     friend StereoLanes operator+ (StereoLanes a, StereoLanes b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
     friend StereoLanes operator- (StereoLanes a, StereoLanes b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
     friend StereoLanes operator* (StereoLanes a, StereoLanes b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
+    friend StereoLanes operator/ (StereoLanes a, StereoLanes b) noexcept { return { _mm_div_ps (a.v, b.v) }; }
     /** a > b ? a : b on each lane (b when either is NaN). */
     static StereoLanes maximum (StereoLanes a, StereoLanes b) noexcept { return { _mm_max_ps (a.v, b.v) }; }
     /** Left lane from l, right lane from r. */
@@ -54,6 +57,7 @@ struct StereoLanes
     static StereoLanes loadFrame (const float* frame) noexcept { return { frame[0], frame[1] }; }
     static StereoLanes loadPair (const float* left, const float* right) noexcept { return { *left, *right }; }
     static StereoLanes loadPair (const float (&pair)[2]) noexcept { return loadFrame (pair); }
+    static StereoLanes loadPair (float left, float right) noexcept { return of (left, right); }
 
     void storeFrame (float* frame) const noexcept { frame[0] = l; frame[1] = r; }
     void storePair (float (&pair)[2]) const noexcept { storeFrame (pair); }
@@ -63,6 +67,7 @@ struct StereoLanes
     friend StereoLanes operator+ (StereoLanes a, StereoLanes b) noexcept { return { a.l + b.l, a.r + b.r }; }
     friend StereoLanes operator- (StereoLanes a, StereoLanes b) noexcept { return { a.l - b.l, a.r - b.r }; }
     friend StereoLanes operator* (StereoLanes a, StereoLanes b) noexcept { return { a.l * b.l, a.r * b.r }; }
+    friend StereoLanes operator/ (StereoLanes a, StereoLanes b) noexcept { return { a.l / b.l, a.r / b.r }; }
     static StereoLanes minimum (StereoLanes a, StereoLanes b) noexcept { return { a.l < b.l ? a.l : b.l, a.r < b.r ? a.r : b.r }; }
     static StereoLanes pick (StereoLanes l, StereoLanes r) noexcept { return { l.l, r.r }; }
     static StereoLanes maximum (StereoLanes a, StereoLanes b) noexcept { return { a.l > b.l ? a.l : b.l, a.r > b.r ? a.r : b.r }; }

@@ -283,10 +283,8 @@ void DspEngine::processSample (float left, float right) noexcept
     const float wetL = (w[1] * slots[1].outLeft + w[0] * slots[0].outLeft + w[2] * slots[2].outLeft + w[3] * slots[3].outLeft) * levelGain;
     const float wetR = (w[1] * slots[1].outRight + w[0] * slots[0].outRight + w[2] * slots[2].outRight + w[3] * slots[3].outRight) * levelGain;
 
-    outputHighPass.process (wetL, wetR);
-    const StereoPair hp = outputHighPass.lastOutput;
-    outputLowPass.process (hp);
-    const StereoPair lp = outputLowPass.lastOutput;
+    const StereoPair hp = outputHighPass.step (wetL, wetR);
+    const StereoPair lp = outputLowPass.step (hp.left, hp.right);
 
     const float xf = lowPassCutoff >= lowPassFadeStart ? (lowPassCutoff - lowPassFadeStart) / lowPassFadeWidth : 0.0f;
     const float fL = (1.0f - xf) * lp.left + xf * hp.left;
