@@ -29,12 +29,8 @@ void Hpf1::prepare (float sampleRate) noexcept
     state = {};
 }
 
-void Hpf1::updateCoefficient (float cutoffHz, float sampleRate) noexcept
+void Hpf1::recomputeCoefficient (float cutoffHz, float sampleRate) noexcept
 {
-    // A settled cutoff gives the same coefficient again: skip the exp.
-    if (cutoffHz == coefficientCutoff && sampleRate == coefficientRate)
-        return;
-
     coefficient = onePoleCoefficient (cutoffHz, sampleRate);
     coefficientCutoff = cutoffHz;
     coefficientRate = sampleRate;
@@ -47,12 +43,8 @@ void ResoLpf2v2::setup (float sampleRate, float qFactor) noexcept
     coefficientCutoff = std::numeric_limits<float>::quiet_NaN();
 }
 
-void ResoLpf2v2::updateCoefficients (float cutoffHz, float sampleRate) noexcept
+void ResoLpf2v2::recomputeCoefficients (float cutoffHz, float sampleRate) noexcept
 {
-    // A settled cutoff gives the same coefficients again: skip the sin and cos.
-    if (cutoffHz == coefficientCutoff && sampleRate == coefficientRate)
-        return;
-
     coefficientCutoff = cutoffHz;
     coefficientRate = sampleRate;
     omega = cutoffHz * twoPi / sampleRate;

@@ -60,7 +60,12 @@ public:
     /** Sets the coefficient from the stored cutoff and clears the state. */
     void prepare (float sampleRate) noexcept override;
     /** Recomputes the coefficient for a new cutoff or rate (nothing to do for the same ones); the state is kept. */
-    void updateCoefficient (float cutoffHz, float sampleRate) noexcept;
+    void updateCoefficient (float cutoffHz, float sampleRate) noexcept
+    {
+        // A settled cutoff gives the same coefficient again: skip the exp.
+        if (cutoffHz != coefficientCutoff || sampleRate != coefficientRate)
+            recomputeCoefficient (cutoffHz, sampleRate);
+    }
     StereoPair process (float left, float right) noexcept override { return step (left, right); }
     StereoPair process (const StereoPair& input) noexcept override { return step (input.left, input.right); }
 
@@ -79,6 +84,8 @@ public:
     float coefficient = 0.0f;
 
 private:
+    void recomputeCoefficient (float cutoffHz, float sampleRate) noexcept;
+
     // The cutoff and rate the coefficient was computed for; NaN compares unequal, so the first update computes.
     float coefficientCutoff = std::numeric_limits<float>::quiet_NaN();
     float coefficientRate = std::numeric_limits<float>::quiet_NaN();
@@ -93,7 +100,12 @@ public:
     /** Stores q and omega from the stored cutoff; coefficients and history are kept. */
     void setup (float sampleRate, float qFactor) noexcept override;
     /** Recomputes the coefficients for a new cutoff or rate (nothing to do for the same ones); the history is kept. */
-    void updateCoefficients (float cutoffHz, float sampleRate) noexcept;
+    void updateCoefficients (float cutoffHz, float sampleRate) noexcept
+    {
+        // A settled cutoff gives the same coefficients again: skip the sin and cos.
+        if (cutoffHz != coefficientCutoff || sampleRate != coefficientRate)
+            recomputeCoefficients (cutoffHz, sampleRate);
+    }
     StereoPair process (float left, float right) noexcept override { return step (left, right); }
     StereoPair process (const StereoPair& input) noexcept override { return step (input.left, input.right); }
 
@@ -128,6 +140,8 @@ public:
     float omega = 0.0f;
 
 private:
+    void recomputeCoefficients (float cutoffHz, float sampleRate) noexcept;
+
     // The cutoff and rate the coefficients were computed for; NaN until then, and again after setup.
     float coefficientCutoff = std::numeric_limits<float>::quiet_NaN();
     float coefficientRate = std::numeric_limits<float>::quiet_NaN();
