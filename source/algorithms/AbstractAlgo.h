@@ -74,36 +74,17 @@ protected:
     /** Smoothed DECAY, 0..1. */
     float currentDecay() const noexcept;
 
-    AlgoSlot& slot() const noexcept { return slots[slotIndex]; }
+    AlgoSlot& slot() noexcept { return slots[slotIndex]; }
+    const AlgoSlot& slot() const noexcept { return slots[slotIndex]; }
 
     /** False while the bound slot cannot be played (no rate ratio, or a ring smaller than the pool). */
     bool slotIsPlayable() const noexcept;
     /** Silence out of an unplayable slot. */
-    void outputSilence() const noexcept;
+    void outputSilence() noexcept;
 
     // Ring access for one channel (0 left, 1 right) of the bound slot.
     float read (uint32_t p, int channel) const noexcept { return slot().at (p, channel); }
-    void write (uint32_t p, int channel, float v) const noexcept { slot().at (p, channel) = v; }
-    float readEnd (const DelaySegment& s, int channel) const noexcept { return read (s.end, channel); }
-    void writeStart (const DelaySegment& s, int channel, float v) const noexcept { write (s.start, channel, v); }
-
-    /** Form A all-pass: v = x + g d; write v; y = d - g v. d is read at position dPos. */
-    float allpassA (const DelaySegment& s, uint32_t dPos, int channel, float x, float g) const noexcept
-    {
-        const float d = read (dPos, channel);
-        const float v = x + g * d;
-        writeStart (s, channel, v);
-        return d - g * v;
-    }
-
-    /** Form B all-pass: v = x - g d; write v; y = d + g v. d is read at position dPos. */
-    float allpassB (const DelaySegment& s, uint32_t dPos, int channel, float x, float g) const noexcept
-    {
-        const float d = read (dPos, channel);
-        const float v = x - g * d;
-        writeStart (s, channel, v);
-        return d + g * v;
-    }
+    void write (uint32_t p, int channel, float v) noexcept { slot().at (p, channel) = v; }
 
     // Both channels at once, on a view of the bound slot's ring; the same arithmetic as the one-channel forms.
 
@@ -138,11 +119,5 @@ protected:
         const auto a0 = StereoLanes::loadPair (ring.sample (start + il, 0), ring.sample (start + ir, 1));
         const auto a1 = StereoLanes::loadPair (ring.sample (start + il + 1u, 0), ring.sample (start + ir + 1u, 1));
         return (StereoLanes::both (1.0f) - f) * a0 + f * a1;
-    }
-
-    /** Where channel reads a segment's end: the right channel reads `shortBy` frames short. */
-    static uint32_t endFor (const DelaySegment& s, int channel, uint32_t shortBy) noexcept
-    {
-        return channel == 0 ? s.end : s.end - shortBy;
     }
 };

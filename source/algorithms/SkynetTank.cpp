@@ -82,7 +82,7 @@ StereoLanes SkynetTank::diffuseAndTank (StereoLanes x, float g, float allPassGai
     return w1 + w2;
 }
 
-bool SkynetTank::writeOutput (float left, float right) const noexcept
+bool SkynetTank::writeOutput (float left, float right) noexcept
 {
     auto& s = slot();
     if (isFinite (left) && isFinite (right))

@@ -59,6 +59,11 @@ struct AlgoSlot
         return buffer[(writeIndex + 2u * p + static_cast<uint32_t> (channel)) & (bufferLength - 1u)];
     }
 
+    float at (uint32_t p, int channel) const noexcept
+    {
+        return buffer[(writeIndex + 2u * p + static_cast<uint32_t> (channel)) & (bufferLength - 1u)];
+    }
+
     /** Linear interpolation between pool positions start + trunc(m) and the next one (m >= 0). */
     float readInterpolated (uint32_t start, float m, int channel) noexcept
     {

@@ -6,7 +6,7 @@ namespace
 {
 constexpr float twoPi = 6.2831855f;
 
-float onePoleCoefficient (float cutoffHz, float sampleRate) noexcept
+float onePoleCoefficientForCutoff (float cutoffHz, float sampleRate) noexcept
 {
     return 1.0f - std::exp (cutoffHz * -twoPi / sampleRate);
 }
@@ -17,13 +17,13 @@ void FilterHelper::prepare (float) noexcept {}
 
 void Lpf1::prepare (float sampleRate) noexcept
 {
-    coefficient = onePoleCoefficient (cutoff, sampleRate);
+    coefficient = onePoleCoefficientForCutoff (cutoff, sampleRate);
     state = {};
 }
 
 void Hpf1::prepare (float sampleRate) noexcept
 {
-    coefficient = onePoleCoefficient (cutoff, sampleRate);
+    coefficient = onePoleCoefficientForCutoff (cutoff, sampleRate);
     coefficientCutoff = cutoff;
     coefficientRate = sampleRate;
     state = {};
@@ -31,7 +31,7 @@ void Hpf1::prepare (float sampleRate) noexcept
 
 void Hpf1::recomputeCoefficient (float cutoffHz, float sampleRate) noexcept
 {
-    coefficient = onePoleCoefficient (cutoffHz, sampleRate);
+    coefficient = onePoleCoefficientForCutoff (cutoffHz, sampleRate);
     coefficientCutoff = cutoffHz;
     coefficientRate = sampleRate;
 }
