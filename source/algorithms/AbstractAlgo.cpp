@@ -63,15 +63,6 @@ void AbstractAlgo::setupLfos (float c02, float depthFrames02, float c13, float d
     }
 }
 
-bool AbstractAlgo::slotIsPlayable() const noexcept
-{
-    if (slots == nullptr)
-        return false;
-
-    const auto& s = slot();
-    return s.rateRatio > 0.0f && s.bufferLength > 0u && s.bufferLength / 2u >= requiredLength;
-}
-
 void AbstractAlgo::outputSilence() noexcept
 {
     if (slots == nullptr)

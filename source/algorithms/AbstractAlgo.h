@@ -1,5 +1,6 @@
 #pragma once
 
+#include "algorithms/SampleHygiene.h"
 #include "algorithms/StereoLanes.h"
 #include "engine/AlgoSlot.h"
 
@@ -78,9 +79,38 @@ protected:
     const AlgoSlot& slot() const noexcept { return slots[slotIndex]; }
 
     /** False while the bound slot cannot be played (no rate ratio, or a ring smaller than the pool). */
-    bool slotIsPlayable() const noexcept;
+    bool slotIsPlayable() const noexcept
+    {
+        if (slots == nullptr)
+            return false;
+
+        const auto& s = slot();
+        return s.rateRatio > 0.0f && s.bufferLength > 0u && s.bufferLength / 2u >= requiredLength;
+    }
+
     /** Silence out of an unplayable slot. */
     void outputSilence() noexcept;
+
+    /**
+        The last step of every process: a finite pair becomes the slot's output. A NaN or infinity
+        (an overflow inside the algorithm) clears the pool instead and outputs silence, so the
+        algorithm recovers once its input is finite; returns false then, and the algorithm clears
+        whatever state it keeps outside the ring.
+    */
+    bool finishFrame (float left, float right) noexcept
+    {
+        auto& s = slot();
+        if (isFiniteSample (left) && isFiniteSample (right))
+        {
+            s.outLeft = left;
+            s.outRight = right;
+            return true;
+        }
+
+        s.clearPool (requiredLength);
+        s.outLeft = s.outRight = 0.0f;
+        return false;
+    }
 
     // Ring access for one channel (0 left, 1 right) of the bound slot.
     float read (uint32_t p, int channel) const noexcept { return slot().at (p, channel); }

@@ -8,12 +8,6 @@ namespace
 constexpr float allpassGain = 0.65f;
 constexpr float lowPassK = 77253.02f; // 2 pi 12295.2 Hz
 constexpr float highPassK = 973.89374f; // 2 pi 155 Hz
-
-bool isFinitePair (float a, float b) noexcept
-{
-    // x - x is 0 for every finite x and NaN for an infinity or a NaN.
-    return (a - a) + (b - b) == 0.0f;
-}
 } // namespace
 
 AlgoPlate::AlgoPlate() noexcept
@@ -96,6 +90,12 @@ void AlgoPlate::clearState() noexcept
 
 void AlgoPlate::process (float left, float right) noexcept
 {
+    if (! slotIsPlayable())
+    {
+        outputSilence();
+        return;
+    }
+
     auto& s = slot();
     const float decay = currentDecay();
     s.advance();
@@ -178,7 +178,8 @@ void AlgoPlate::process (float left, float right) noexcept
         s.tickLfo (k);
 
     // Overflow from huge finite input must not stay in the loop: start again from silence.
-    if (! isFinitePair (s.outLeft, s.outRight) || ! isFinitePair (feedback[0], feedback[1]))
+    const bool feedbackFinite = isFiniteSample (feedback[0]) && isFiniteSample (feedback[1]);
+    if (! finishFrame (s.outLeft, s.outRight) || ! feedbackFinite)
     {
         clearState();
         s.outLeft = s.outRight = 0.0f;

@@ -5,12 +5,6 @@ namespace
 constexpr float diffuserGain = 0.1625f;
 constexpr float ringGainA = 0.1625f; // first all-pass of each ring stage
 constexpr float ringGainB = 0.5f;    // second all-pass of each ring stage
-
-bool isFinitePair (float a, float b) noexcept
-{
-    // x - x is 0 for every finite x and NaN for an infinity or a NaN.
-    return (a - a) + (b - b) == 0.0f;
-}
 } // namespace
 
 AlgoRoom::AlgoRoom() noexcept
@@ -60,6 +54,12 @@ void AlgoRoom::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
 
 void AlgoRoom::process (float left, float right) noexcept
 {
+    if (! slotIsPlayable())
+    {
+        outputSilence();
+        return;
+    }
+
     auto& s = slot();
     const float decay = currentDecay();
     s.advance();
@@ -129,9 +129,5 @@ void AlgoRoom::process (float left, float right) noexcept
         s.tickLfo (k);
 
     // Overflow from huge finite input must not stay in the ring: start again from silence.
-    if (! isFinitePair (s.outLeft, s.outRight))
-    {
-        s.clearPool (requiredLength);
-        s.outLeft = s.outRight = 0.0f;
-    }
+    finishFrame (s.outLeft, s.outRight);
 }

@@ -52,7 +52,7 @@ void AlgoShim2::process (float left, float right) noexcept
     const auto t = StereoLanes::both (0.6f) * x + ps;
     const auto out = StereoLanes::both (outputGain) * diffuseAndTank (t, g, allPassGain, crossFeedback);
 
-    if (! writeOutput (out.left(), out.right()))
+    if (! finishFrame (out.left(), out.right()))
         boostState[0] = boostState[1] = 0.0f;
 
     modulateAndTick();

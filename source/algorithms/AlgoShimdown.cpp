@@ -57,7 +57,7 @@ void AlgoShimdown::process (float left, float right) noexcept
     const auto t = StereoLanes::both (0.2f) * x + fs;
     const auto out = StereoLanes::both (outputGain) * diffuseAndTank (t, g, allPassGain, crossFeedback);
 
-    if (! writeOutput (out.left(), out.right()))
+    if (! finishFrame (out.left(), out.right()))
     {
         boostState[0] = boostState[1] = 0.0f;
         transposerLowPass[0].state = {};

@@ -58,7 +58,6 @@ void AlgoShimnew::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
 
 void AlgoShimnew::clearState() noexcept
 {
-    slot().clearPool (requiredLength);
     outputLowPassState[0] = outputLowPassState[1] = 0.0f;
     inputHighPassState[0] = inputHighPassState[1] = 0.0f;
 }
@@ -142,17 +141,10 @@ void AlgoShimnew::process (float left, float right) noexcept
     lp = ((sum - lp) * StereoLanes::both (outputLowPassCoefficient) + lp).flushed();
     lp.storePair (outputLowPassState);
     const auto out = StereoLanes::both (2.0f) * (StereoLanes::both (1.4f) * lp);
-    float output[2] { out.left(), out.right() };
 
     // An overflow anywhere in the ring reaches the output: start again from silence.
-    if (! isFiniteSample (output[0]) || ! isFiniteSample (output[1]))
-    {
+    if (! finishFrame (out.left(), out.right()))
         clearState();
-        output[0] = output[1] = 0.0f;
-    }
-
-    s.outLeft = output[0];
-    s.outRight = output[1];
 
     for (int k = 0; k < 4; ++k)
         s.tickLfo (k);

@@ -29,5 +29,6 @@ public:
     DelayTap t[8];
 
 private:
+    /** Clears the filter states; the ring is cleared by finishFrame. */
     void clearState() noexcept;
 };

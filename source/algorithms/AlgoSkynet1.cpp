@@ -35,6 +35,6 @@ void AlgoSkynet1::process (float left, float right) noexcept
     const auto in = StereoLanes::both (a) * StereoLanes::of (left, right);
     const auto out = StereoLanes::both (outputGain) * diffuseAndTank (in, g, allPassGain, crossFeedback);
 
-    writeOutput (out.left(), out.right());
+    finishFrame (out.left(), out.right());
     modulateAndTick();
 }

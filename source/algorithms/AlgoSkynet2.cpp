@@ -48,7 +48,6 @@ void AlgoSkynet2::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
 
 void AlgoSkynet2::clearState() noexcept
 {
-    slot().clearPool (requiredLength);
     for (int i = 0; i < 8; ++i)
         lowPassState[i] = shelfState[i] = 0.0f;
 }
@@ -127,17 +126,10 @@ void AlgoSkynet2::process (float left, float right) noexcept
     sum = sum + StereoLanes::both (1.1f) * tap (d[17], t[1]);
     sum = sum + StereoLanes::both (1.1f) * tap (d[16], t[2]);
     const auto out = StereoLanes::both (1.25f) * sum;
-    float output[2] { out.left(), out.right() };
 
     // An overflow anywhere in the tank reaches the output: start again from silence.
-    if (! isFiniteSample (output[0]) || ! isFiniteSample (output[1]))
-    {
+    if (! finishFrame (out.left(), out.right()))
         clearState();
-        output[0] = output[1] = 0.0f;
-    }
-
-    s.outLeft = output[0];
-    s.outRight = output[1];
 
     for (int k = 0; k < 4; ++k)
         s.tickLfo (k);

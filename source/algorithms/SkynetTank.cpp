@@ -7,11 +7,6 @@ namespace
 constexpr float diffuserLengths[4] { 179.0f, 443.0f, 810.0f, 1351.0f };
 constexpr float transposerLength = 5120.0f; // covers the transposer's 4096-frame window and its 256-frame fade
 constexpr float modulationTapLength = 138.0f;
-
-bool isFinite (float x) noexcept
-{
-    return std::abs (x) <= FLT_MAX;
-}
 } // namespace
 
 SkynetTank::SkynetTank (const float (&rightShort)[4], bool withTransposer) noexcept
@@ -80,22 +75,6 @@ StereoLanes SkynetTank::diffuseAndTank (StereoLanes x, float g, float allPassGai
     w2.storeFrame (ring.frame (branch2Long.start));
 
     return w1 + w2;
-}
-
-bool SkynetTank::writeOutput (float left, float right) noexcept
-{
-    auto& s = slot();
-    if (isFinite (left) && isFinite (right))
-    {
-        s.outLeft = left;
-        s.outRight = right;
-        return true;
-    }
-
-    s.clearPool (requiredLength);
-    s.outLeft = 0.0f;
-    s.outRight = 0.0f;
-    return false;
 }
 
 void SkynetTank::modulateAndTick() noexcept

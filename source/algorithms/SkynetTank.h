@@ -54,12 +54,6 @@ protected:
     /** The ring frame (left, then right) at pool position p. */
     float* frameAt (uint32_t p) noexcept { return &slot().at (p, 0); }
 
-    /**
-        Writes the slot's output pair. A non-finite result (overflow) clears the pool and outputs
-        silence instead, so the algorithm recovers; returns false then, and the caller clears its own state.
-    */
-    bool writeOutput (float left, float right) noexcept;
-
     /** Stores the modulated reads of D5 and D7 at T4 and ticks LFOs 0..3. */
     void modulateAndTick() noexcept;
 
