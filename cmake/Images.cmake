@@ -15,6 +15,13 @@ juce_add_binary_data(CorvantisImages
     HEADER_NAME EditorImages.h
     SOURCES ${CORVANTIS_IMAGE_FILES})
 
+# The framework's rule only depends on its list of inputs: make it follow the pictures' content, so a
+# regenerated picture is embedded again.
+add_custom_command(
+    OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_CorvantisImages/JuceLibraryCode/BinaryData1.cpp
+    APPEND
+    DEPENDS ${CORVANTIS_IMAGE_FILES})
+
 # The VST3 module is a shared object, so the embedded bytes must be position independent.
 set_target_properties(CorvantisImages PROPERTIES POSITION_INDEPENDENT_CODE ON)
 target_link_libraries(Corvantis PUBLIC CorvantisImages)

@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -301,18 +303,8 @@ RunStats runNoise (SlotRig& rig, AbstractAlgo& algo, double sampleRate, float de
     return stats;
 }
 
-// The feedback limit holds the loop's feedback below 32 (+30 dBFS), so REVERDOX's output can never
-// exceed 1.25 x sum |tap gains| x (diffused input + 0.456 x 32): the diffusers' impulse responses
-// have absolute sums of 1 + 2 x 0.6 = 2.2 each.
+// REVERDOX's feedback limit: the identity up to +24 dBFS, never above +30 dBFS.
 constexpr float feedbackCeiling = 32.0f;
-
-float reverdoxPeakBound (float inputPeak)
-{
-    float gainSum = 0.0f;
-    for (float g : ReverdoxReference::gains)
-        gainSum += std::abs (g);
-    return 1.25f * gainSum * (std::pow (2.2f, 4.0f) * inputPeak + 0.456f * feedbackCeiling);
-}
 
 // CAN's tank loses energy on every pass; its peak stays within 20 dB of the input's.
 float canPeakBound (float inputPeak) { return 10.0f * inputPeak; }
@@ -322,48 +314,31 @@ float canPeakBound (float inputPeak) { return 10.0f * inputPeak; }
 // the all-pass loops fall at about 13, 2.9 and 1.2 dB/s).
 double canTailFallPerSecond (float decay) { return decay < 0.6f ? 5.0 : decay < 0.95f ? 2.5 : 0.8; }
 
-void checkStabilityTable (bool isCan, int burstSeconds, int quietSeconds, int continuousSeconds)
+void checkCanStabilityTable (int burstSeconds, int quietSeconds, int continuousSeconds)
 {
     for (double rate : rates)
         for (float decay : { 0.5f, 0.9f, 1.0f })
         {
-            SCOPED_TRACE (testing::Message() << (isCan ? "CAN" : "REVERDOX") << " at " << rate << " Hz, DECAY " << decay * 100.0f);
+            SCOPED_TRACE (testing::Message() << "CAN at " << rate << " Hz, DECAY " << decay * 100.0f);
             SlotRig rig (rate);
             AlgoSpring3 can;
-            AlgoPingpong reverdox;
-            AbstractAlgo& algo = isCan ? static_cast<AbstractAlgo&> (can) : reverdox;
 
             // A burst at full scale, then silence.
-            rig.bindFresh (algo);
-            const auto burst = runNoise (rig, algo, rate, decay, 1.0f, burstSeconds, quietSeconds);
+            rig.bindFresh (can);
+            const auto burst = runNoise (rig, can, rate, decay, 1.0f, burstSeconds, quietSeconds);
             EXPECT_TRUE (burst.finite);
-            EXPECT_LE (burst.peak, isCan ? canPeakBound (1.0f) : reverdoxPeakBound (1.0f));
+            EXPECT_LE (burst.peak, canPeakBound (1.0f));
 
             const auto& w = burst.windowDb;
             const double first = w[static_cast<size_t> (burstSeconds)];
             const double last = w.back();
-            const double seconds = quietSeconds - 1;
-            if (isCan)
-            {
-                EXPECT_GE (first - last, canTailFallPerSecond (decay) * seconds) << "first " << first << " dB, last " << last << " dB";
-            }
-            else if (decay < 0.6f)
-            {
-                // Loop gain 1.28 x 0.5 < 1: the echoes die away.
-                EXPECT_GE (first - last, 5.0 * seconds) << "first " << first << " dB, last " << last << " dB";
-            }
-            else if (quietSeconds >= 60)
-            {
-                // Above DECAY 78 the loop gain 1.28 d gate exceeds 1 until the gate has fallen far
-                // enough (minutes of silence); by the end of a minute it has, and the tail falls.
-                EXPECT_TRUE (last < w[w.size() - 7] || last < -200.0) << "the tail still rises after a minute of silence";
-            }
+            EXPECT_GE (first - last, canTailFallPerSecond (decay) * (quietSeconds - 1)) << "first " << first << " dB, last " << last << " dB";
 
             // Continuous noise at -20 dBFS.
-            rig.bindFresh (algo);
-            const auto steady = runNoise (rig, algo, rate, decay, 0.1f, continuousSeconds, 0);
+            rig.bindFresh (can);
+            const auto steady = runNoise (rig, can, rate, decay, 0.1f, continuousSeconds, 0);
             EXPECT_TRUE (steady.finite);
-            EXPECT_LE (steady.peak, isCan ? canPeakBound (0.1f) : reverdoxPeakBound (0.1f));
+            EXPECT_LE (steady.peak, canPeakBound (0.1f));
         }
 }
 
@@ -653,10 +628,13 @@ TEST (ReverdoxImpulse, FullDecayEchoesJustUnderTwoSecondsLater)
     }
 }
 
-TEST (ReverdoxReference, MatchesPlainModelBitForBit)
+TEST (ReverdoxReference, MatchesPlainModelBitForBitUpToDecay75)
 {
-    // Noise, a long silence that lets the gate fall, then noise again, with DECAY sweeping 0.05..0.95.
-    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    // The plain model is the loop as first designed, with feedback gain 0.456 DECAY throughout: up
+    // to DECAY 75, where that loop is stable, the output must not change by a single bit. Noise, a
+    // long silence that lets the gate fall, then noise again, with DECAY sweeping 5..75 and resting
+    // at 75.
+    for (double rate : rates)
     {
         SCOPED_TRACE (rate);
         SlotRig rig (rate);
@@ -668,34 +646,11 @@ TEST (ReverdoxReference, MatchesPlainModelBitForBit)
 
         const auto mismatch = firstMismatch (
             rig, algo, reference, calls,
-            [calls] (size_t t) { return 0.5f - 0.45f * std::cos (6.2831855f * 2.0f * static_cast<float> (t) / static_cast<float> (calls)); },
+            [calls] (size_t t) { return std::min (0.75f, 0.45f - 0.4f * std::cos (6.2831855f * 2.0f * static_cast<float> (t) / static_cast<float> (calls))); },
             [rate] (size_t t) { return t < static_cast<size_t> (rate) || t > static_cast<size_t> (rate * 4.5) ? 0.5f : 0.0f; });
         EXPECT_EQ (mismatch, -1);
         EXPECT_LT (reference.lowestGate, 0.999f); // the silence was long enough for the gate to fall
     }
-}
-
-TEST (ReverdoxStability, ResonantInputAtFullDecayStaysBounded)
-{
-    // The taps' loop gain peaks at about 1.28 near 149.5 Hz at full DECAY: a sustained full-scale
-    // sine there grows by about 1.3 every two seconds until the feedback limit holds it.
-    SlotRig rig (48000.0);
-    AlgoPingpong algo;
-    rig.bindFresh (algo);
-    rig.setDecay (1.0f);
-
-    float peak = 0.0f;
-    bool finite = true;
-    for (int t = 0; t < 48000 * 40; ++t)
-    {
-        const float x = static_cast<float> (std::sin (2.0 * M_PI * 149.5 * t / 48000.0));
-        algo.process (x, x);
-        finite = finite && std::isfinite (rig.slot().outLeft);
-        peak = std::max (peak, std::abs (rig.slot().outLeft));
-    }
-    EXPECT_TRUE (finite);
-    EXPECT_LE (peak, reverdoxPeakBound (1.0f));
-    EXPECT_LE (std::abs (algo.feedback[0]), feedbackCeiling);
 }
 
 TEST (ReverdoxStability, FeedbackLimitIsTheIdentityBelowItsKnee)
@@ -759,6 +714,275 @@ TEST (ReverdoxState, GateOpensOnInputAndFallsAfterSilence)
         algo.process (0.0f, 0.0f);
     EXPECT_LT (algo.gate, 1.0f);
     EXPECT_GT (algo.gate, 0.999f); // and it falls slowly
+}
+
+//==============================================================================
+// REVERDOX's loop: the damped tap sum, scanned over frequency, against the feedback gain
+
+namespace
+{
+/** Largest gain over 20 Hz .. 4 kHz of the 51 taps at their truncated positions for the smoothed
+    DECAY ds, followed by the 1440 Hz one-pole, and the frequency where it lies. */
+struct LoopPeak
+{
+    double gain = 0.0, hz = 0.0;
+};
+
+LoopPeak dampedTapPeak (double rate, float ds)
+{
+    using Complex = std::complex<double>;
+    const float r = static_cast<float> (rate / 48000.0);
+    const float spread = (2.0f * ds) * 48000.0f / 23438.0f;
+    double positions[51];
+    for (int k = 0; k < 51; ++k)
+        positions[k] = static_cast<double> (static_cast<int32_t> (spread * r * ReverdoxReference::positions[k]));
+    const double c = 1.0 - std::exp (-2.0 * M_PI * 1440.0 / rate);
+
+    const auto gainAt = [&] (double w)
+    {
+        Complex taps = 0.0;
+        for (int k = 0; k < 51; ++k)
+            taps += static_cast<double> (ReverdoxReference::gains[k]) * std::polar (1.0, -w * positions[k]);
+        return std::abs (taps) * c / std::abs (1.0 - (1.0 - c) * std::polar (1.0, -w));
+    };
+
+    // Eight points per cycle of the longest tap's phase, then a finer look around the best one.
+    const double low = 2.0 * M_PI * 20.0 / rate, high = 2.0 * M_PI * 4000.0 / rate;
+    const double step = 2.0 * M_PI / (8.0 * std::max (positions[50], 1000.0));
+    LoopPeak best;
+    double bestW = low;
+    for (double w = low; w < high; w += step)
+        if (const double g = gainAt (w); g > best.gain)
+            best.gain = g, bestW = w;
+    for (double fine = step / 16.0; fine > step / 1000.0; fine /= 16.0)
+        for (double w = std::max (low, bestW - 16.0 * fine); w <= std::min (high, bestW + 16.0 * fine); w += fine)
+            if (const double g = gainAt (w); g > best.gain)
+                best.gain = g, bestW = w;
+    best.hz = bestW * rate / (2.0 * M_PI);
+    return best;
+}
+} // namespace
+
+TEST (ReverdoxLoop, GainStaysBelowUnityAtEverySpreadAndRate)
+{
+    // The loop is the feedback gain times the damped tap sum; the gain follows DECAY within a few
+    // samples, the taps' spread within about 64 ms, so every pairing of the two must stay stable.
+    const double topGain = AlgoPingpong::feedbackGain (1.0f);
+    for (double rate : rates)
+        for (float ds : { 0.1f, 0.3f, 0.5f, 0.6f, 0.7f, 0.75f, 0.78f, 0.8f, 0.85f, 0.9f, 0.949f, 0.95f, 0.991f, 0.997f, 1.0f })
+        {
+            SCOPED_TRACE (testing::Message() << rate << " Hz, smoothed DECAY " << ds);
+            const auto peak = dampedTapPeak (rate, ds);
+            EXPECT_LE (peak.gain, AlgoPingpong::tapLoopPeak);
+            EXPECT_LE (topGain * peak.gain, 0.9975) << "at " << peak.hz << " Hz";
+            // Where the gain is still the unmended 0.456 DECAY, the loop was stable already.
+            EXPECT_LT (0.456 * 0.75 * peak.gain, 0.97);
+        }
+
+    // The worst frequency moves down as the taps spread: near 150 Hz at DECAY 100.
+    EXPECT_NEAR (dampedTapPeak (48000.0, 1.0f).hz, 149.5, 1.0);
+}
+
+TEST (ReverdoxLoop, FeedbackGainIsUnchangedUpToDecay75AndKeepsRising)
+{
+    for (int percent = 0; percent <= 75; ++percent)
+    {
+        const float d = static_cast<float> (percent) / 100.0f;
+        EXPECT_TRUE (bitEqual (AlgoPingpong::feedbackGain (d), 0.456f * d)) << percent;
+    }
+    float previous = AlgoPingpong::feedbackGain (0.75f);
+    for (int percent = 76; percent <= 100; ++percent)
+    {
+        const float e = AlgoPingpong::feedbackGain (static_cast<float> (percent) / 100.0f);
+        EXPECT_GT (e, previous) << percent; // DECAY keeps lengthening the tail
+        EXPECT_LT (e, 0.456f * static_cast<float> (percent) / 100.0f) << percent;
+        previous = e;
+    }
+    EXPECT_NEAR (AlgoPingpong::feedbackGain (1.0f), AlgoPingpong::maxLoopGain / AlgoPingpong::tapLoopPeak, 1e-6f);
+}
+
+//==============================================================================
+// REVERDOX alone through the processor: selector A owns the X = 0, Y = 100 corner; the other three
+// play SILENCE; X-MIX 100, LEVEL 0 dB, HPF at 20 Hz and LPF at 20 kHz (both open).
+
+namespace
+{
+class ReverdoxAlone
+{
+public:
+    ReverdoxAlone (double sampleRate, float decayPercent) : rate (sampleRate), block (static_cast<int> (sampleRate) / 100)
+    {
+        const std::pair<const char*, float> plain[] {
+            { "algoa", 3.0f }, { "algob", 11.0f }, { "algoc", 11.0f }, { "algod", 11.0f }, { "blendx", 0.0f }, { "blendy", 100.0f },
+            { "mix", 100.0f }, { "vol", 1.0f }, { "hpf", 20.0f }, { "lpf", 20000.0f }, { "dk", decayPercent },
+        };
+        for (const auto& [id, value] : plain)
+        {
+            auto* p = processor.apvts.getParameter (id);
+            p->setValueNotifyingHost (p->convertTo0to1 (value));
+        }
+        processor.setPlayConfigDetails (2, 2, rate, block);
+        processor.prepareToPlay (rate, block);
+
+        // Past the start-up glides (WARP reaches full rate over about a second), so that what is
+        // measured is the algorithm's own behaviour.
+        play (2, [] (double) { return std::pair { 0.0f, 0.0f }; });
+        frame = 0;
+    }
+
+    /** Plays `seconds` of input; input (t) gives the frame at t seconds. Windows of 1 / windowsPerSecond s. */
+    RunStats play (int seconds, const std::function<std::pair<float, float> (double)>& input, int windowsPerSecond = 1)
+    {
+        RunStats stats;
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+        const int blocksPerWindow = static_cast<int> (rate) / block / windowsPerSecond;
+        for (int window = 0; window < seconds * windowsPerSecond; ++window)
+        {
+            double energy = 0.0;
+            for (int b = 0; b < blocksPerWindow; ++b)
+            {
+                for (int i = 0; i < block; ++i)
+                {
+                    const auto [l, r] = input (static_cast<double> (frame++) / rate);
+                    buffer.setSample (0, i, l);
+                    buffer.setSample (1, i, r);
+                }
+                processor.processBlock (buffer, midi);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < block; ++i)
+                    {
+                        const float v = buffer.getSample (ch, i);
+                        stats.finite = stats.finite && std::isfinite (v);
+                        stats.peak = std::max (stats.peak, std::abs (v));
+                        energy += static_cast<double> (v) * v;
+                    }
+            }
+            stats.windowDb.push_back (10.0 * std::log10 (energy / (blocksPerWindow * block) + 1e-300));
+        }
+        return stats;
+    }
+
+    double rate;
+    int block;
+    int64_t frame = 0;
+    UvoProcessor processor;
+};
+
+std::function<std::pair<float, float> (double)> noiseInput (float amplitude, double untilSeconds, uint32_t seed = 1234)
+{
+    return [noise = Noise (seed), amplitude, untilSeconds] (double t) mutable
+    {
+        const float a = t < untilSeconds ? amplitude : 0.0f;
+        const float l = noise.next (a);
+        return std::pair { l, noise.next (a) };
+    };
+}
+
+constexpr float sixDbfs = 1.9952623f;
+
+struct AloneCase
+{
+    double rate;
+    float decay;
+    int quietSeconds, sustainedSeconds;
+};
+
+std::vector<AloneCase> aloneCases (int quietSeconds, int sustainedSeconds)
+{
+    std::vector<AloneCase> cases;
+    for (double rate : rates)
+        for (float decay : { 0.0f, 50.0f, 75.0f, 78.0f, 80.0f, 90.0f, 100.0f })
+            cases.push_back ({ rate, decay, quietSeconds, sustainedSeconds });
+    return cases;
+}
+
+std::string aloneName (const testing::TestParamInfo<AloneCase>& info)
+{
+    return "Hz" + std::to_string (static_cast<int> (info.param.rate)) + "_Decay" + std::to_string (static_cast<int> (info.param.decay));
+}
+} // namespace
+
+/** A 1 s full-scale burst, then silence; and sustained -20 dBFS noise, full-scale noise and a
+    full-scale sine at the loop's worst frequency. */
+class ReverdoxAloneStability : public testing::TestWithParam<AloneCase> {};
+
+TEST_P (ReverdoxAloneStability, TailNeverRisesAndSustainedInputStaysBounded)
+{
+    const auto [rate, decay, quietSeconds, sustainedSeconds] = GetParam();
+    {
+        ReverdoxAlone rig (rate, decay);
+        const auto burst = rig.play (1 + quietSeconds, noiseInput (1.0f, 1.0));
+        EXPECT_TRUE (burst.finite);
+        // From 3 s after the stop on the tail never swells; below -150 dB only rounding is left.
+        const auto& w = burst.windowDb;
+        for (size_t k = 4; k + 1 < w.size(); ++k)
+            if (w[k + 1] > -150.0)
+                EXPECT_LE (w[k + 1] - w[k], 0.5) << "the second from " << k << " s after the stop: " << w[k] << " dB, then " << w[k + 1] << " dB";
+    }
+
+    for (float amplitude : { 0.1f, 1.0f })
+    {
+        SCOPED_TRACE (testing::Message() << "noise peaking at " << 20.0f * std::log10 (amplitude) << " dBFS");
+        ReverdoxAlone rig (rate, decay);
+        const auto steady = rig.play (sustainedSeconds, noiseInput (amplitude, 1e9));
+        EXPECT_TRUE (steady.finite);
+        EXPECT_LE (steady.peak, sixDbfs);
+    }
+
+    {
+        // Even a stable loop rings up a pure tone at its worst frequency: the loop as first designed
+        // reaches about +20 dBFS here at DECAY 75 (up to +28 dBFS a fraction of a hertz away) and
+        // is kept; above 75, where it would grow without end, the tone must stay below +24 dBFS.
+        const double hz = dampedTapPeak (rate, decay / 100.0f).hz;
+        SCOPED_TRACE (testing::Message() << "sine at " << hz << " Hz");
+        ReverdoxAlone rig (rate, decay);
+        const auto sine = rig.play (sustainedSeconds, [hz] (double t)
+        {
+            const auto x = static_cast<float> (std::sin (2.0 * M_PI * hz * t));
+            return std::pair { x, x };
+        });
+        EXPECT_TRUE (sine.finite);
+        EXPECT_LE (sine.peak, decay <= 75.0f ? 31.62f : 15.85f); // +30 dBFS, +24 dBFS
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Short, ReverdoxAloneStability, testing::ValuesIn (aloneCases (20, 8)), aloneName);
+INSTANTIATE_TEST_SUITE_P (Long, ReverdoxAloneStability, testing::ValuesIn (aloneCases (300, 300)), aloneName);
+
+namespace
+{
+/** Seconds from the end of a 1 s burst until the level in 100 ms windows, summed over four noise
+    seeds, last lies within 30 dB of its loudest window. */
+double reverdoxFallTime (double rate, float decay, int seconds)
+{
+    std::vector<double> energy;
+    for (uint32_t seed : { 11u, 22u, 33u, 44u })
+    {
+        ReverdoxAlone rig (rate, decay);
+        const auto stats = rig.play (seconds, noiseInput (0.5f, 1.0, seed), 10);
+        energy.resize (stats.windowDb.size());
+        for (size_t k = 0; k < energy.size(); ++k)
+            energy[k] += std::pow (10.0, stats.windowDb[k] / 10.0);
+    }
+    const double loudest = *std::max_element (energy.begin(), energy.end());
+    double last = 0.0;
+    for (size_t k = 10; k < energy.size(); ++k)
+        if (energy[k] > loudest * 1e-3)
+            last = static_cast<double> (k + 1 - 10) / 10.0;
+    return last;
+}
+} // namespace
+
+TEST (ReverdoxAloneDecay, FallTimeGrowsWithDecay)
+{
+    double previous = 0.0;
+    for (float decay : { 50.0f, 70.0f, 80.0f, 90.0f, 100.0f })
+    {
+        const double t = reverdoxFallTime (48000.0, decay, 30);
+        EXPECT_GT (t, previous) << "DECAY " << decay;
+        previous = t;
+    }
 }
 
 //==============================================================================
@@ -957,23 +1181,10 @@ TEST (CanReverdoxEngine, TwoFreshEnginesAreBitIdentical)
 }
 
 //==============================================================================
-// Stability tables: 44.1, 48, 96 and 192 kHz x DECAY 50, 90, 100 x (full-scale burst then
+// CAN's stability table: 44.1, 48, 96 and 192 kHz x DECAY 50, 90, 100 x (full-scale burst then
 // silence; continuous noise at -20 dBFS). The short form runs by default, the minute-long one
-// carries the label "long".
+// carries the label "long". REVERDOX's table plays it alone through the processor, above.
 
-TEST (CanStability, ShortTable) { checkStabilityTable (true, 1, 8, 10); }
-TEST (ReverdoxStability, ShortTable) { checkStabilityTable (false, 1, 8, 10); }
+TEST (CanStability, ShortTable) { checkCanStabilityTable (1, 8, 10); }
 
-TEST (LongCanStability, FullTable) { checkStabilityTable (true, 1, 60, 60); }
-TEST (LongReverdoxStability, FullTable) { checkStabilityTable (false, 1, 60, 60); }
-
-TEST (LongReverdoxStability, FiveMinutesOfNoiseAtFullDecay)
-{
-    // The case that reached infinity: -20 dBFS noise held at DECAY 100, gate always open.
-    SlotRig rig (48000.0);
-    AlgoPingpong algo;
-    rig.bindFresh (algo);
-    const auto stats = runNoise (rig, algo, 48000.0, 1.0f, 0.1f, 300, 0);
-    EXPECT_TRUE (stats.finite);
-    EXPECT_LE (stats.peak, reverdoxPeakBound (0.1f));
-}
+TEST (LongCanStability, FullTable) { checkCanStabilityTable (1, 60, 60); }

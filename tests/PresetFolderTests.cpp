@@ -1,3 +1,5 @@
+#include "PresetTexts.h"
+#include "ScopedHome.h"
 #include "presets/PresetFolders.h"
 #include "processor/UvoProcessor.h"
 
@@ -10,7 +12,6 @@
 #include <fstream>
 #include <functional>
 #include <map>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,25 +39,6 @@ const std::vector<std::pair<std::string, std::vector<std::string>>> factoryBanks
         "Melodic - Galactic Orchestra 1", "Melodic - Galactic Orchestra 2", "Melodic - Lo-Fi Journey",
         "Melodic - Mystic Galaxy", "Melodic - Radiation Noise", "Melodic - Warm Pad" } },
 };
-
-// The complete default preset, row by row, as the product describes it (557 bytes).
-const std::string defaultPresetText = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
-                                      "\r\n"
-                                      "<CorvantisIdentifier2>\r\n"
-                                      "  <PARAM id=\"algoa\" value=\"4.0\"/>\r\n"
-                                      "  <PARAM id=\"algob\" value=\"5.0\"/>\r\n"
-                                      "  <PARAM id=\"algoc\" value=\"8.0\"/>\r\n"
-                                      "  <PARAM id=\"algod\" value=\"9.0\"/>\r\n"
-                                      "  <PARAM id=\"blendx\" value=\"50.0\"/>\r\n"
-                                      "  <PARAM id=\"blendy\" value=\"50.0\"/>\r\n"
-                                      "  <PARAM id=\"bp\" value=\"0.0\"/>\r\n"
-                                      "  <PARAM id=\"dk\" value=\"50.0\"/>\r\n"
-                                      "  <PARAM id=\"hpf\" value=\"20.0\"/>\r\n"
-                                      "  <PARAM id=\"lpf\" value=\"20000.0\"/>\r\n"
-                                      "  <PARAM id=\"mix\" value=\"50.0\"/>\r\n"
-                                      "  <PARAM id=\"srr\" value=\"100.0\"/>\r\n"
-                                      "  <PARAM id=\"vol\" value=\"1.413000106811523\"/>\r\n"
-                                      "</CorvantisIdentifier2>\r\n";
 
 const std::string extension = ".CorvantisPreset";
 
@@ -123,38 +105,6 @@ Snapshot factoryInstall()
     return expected;
 }
 
-/** Points HOME at a fresh temporary folder for one test and restores the previous HOME afterwards. */
-class ScopedHome
-{
-public:
-    ScopedHome()
-    {
-        if (const char* old = std::getenv ("HOME"))
-            previous = old;
-
-        std::string pattern = (fs::temp_directory_path() / "corvantis-home-XXXXXX").string();
-        if (mkdtemp (pattern.data()) != nullptr)
-            folder = pattern;
-        setenv ("HOME", folder.c_str(), 1);
-    }
-
-    ~ScopedHome()
-    {
-        if (previous)
-            setenv ("HOME", previous->c_str(), 1);
-        else
-            unsetenv ("HOME");
-
-        std::error_code ignored;
-        fs::remove_all (folder, ignored); // does not follow links
-    }
-
-    fs::path folder;
-
-private:
-    std::optional<std::string> previous;
-};
-
 class PresetFolderTest : public ::testing::Test
 {
 protected:
@@ -181,8 +131,8 @@ TEST_F (PresetFolderTest, FreshInstallCreatesEmptyUserFolderAndAllFactoryPresets
 
     // User empty, 5/5/34 presets byte-equal to the repository's files, nothing else.
     EXPECT_EQ (snapshot (root()), factoryInstall());
-    EXPECT_EQ (readBytes (root() / "Factory" / "Default.CorvantisPreset"), defaultPresetText);
-    EXPECT_EQ (defaultPresetText.size(), 557u);
+    EXPECT_EQ (readBytes (root() / "Factory" / "Default.CorvantisPreset"), presettexts::defaultPresetText);
+    EXPECT_EQ (presettexts::defaultPresetText.size(), 557u);
 }
 
 TEST_F (PresetFolderTest, SetupRepairsOnlyWhatItsRulesCover)

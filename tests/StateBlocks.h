@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace stateblocks
@@ -115,9 +116,14 @@ struct HostileBlock
 {
     std::string name; // also the seed corpus file name
     std::string bytes;
+    // Finite values outside their parameter's range, brought to its nearer end as the framework does.
+    std::vector<std::pair<std::string, float>> clamped {};
 };
 
-/** Blocks a host project file could carry; none may change a processor whose last saved text is `base`. */
+/**
+    Blocks a host project file could carry. Restored over a processor whose last saved text is `base`
+    (with the mono switch on), none may change anything but the parameters in `clamped`.
+*/
 inline std::vector<HostileBlock> hostileBlocks (const std::string& base)
 {
     const auto valid = makeBlock (base);
@@ -137,9 +143,16 @@ inline std::vector<HostileBlock> hostileBlocks (const std::string& base)
         { "doctype-recursive-entity", makeBlock (recursiveEntityText()) },
         { "doctype-entity-bomb", makeBlock (entityBombText()) },
         { "value-nan", makeBlock (withParameterValue (base, "dk", "nan")) },
-        { "value-1e30", makeBlock (withParameterValue (base, "lpf", "1e30")) },
-        { "selector-57", makeBlock (withParameterValue (base, "algoa", "57")) },
-        { "selector-minus-1", makeBlock (withParameterValue (base, "algob", "-1")) },
+        { "value-inf", makeBlock (withParameterValue (base, "vol", "inf")) },
+        { "value-not-a-number", makeBlock (withParameterValue (base, "vol", "abc")) },
+        { "value-trailing-text", makeBlock (withParameterValue (base, "dk", "30dB")) },
+        { "value-1e30", makeBlock (withParameterValue (base, "lpf", "1e30")), { { "lpf", 20000.0f } } },
+        { "value-1e300", makeBlock (withParameterValue (base, "hpf", "-1e300")), { { "hpf", 20.0f } } },
+        { "decay-150", makeBlock (withParameterValue (base, "dk", "150")), { { "dk", 100.0f } } },
+        { "selector-57", makeBlock (withParameterValue (base, "algoa", "57")), { { "algoa", 11.0f } } },
+        { "selector-14", makeBlock (withParameterValue (base, "algob", "14")), { { "algob", 11.0f } } },
+        { "selector-minus-1", makeBlock (withParameterValue (base, "algob", "-1")), { { "algob", 0.0f } } },
+        { "mono-yes", makeBlock (withAttribute (base, "<monoIn", "monoInState", "yes")) },
         { "size-x-minus-5", makeBlock (withAttribute (base, "<preset", "sizeX", "-5")) },
         { "size-x-99999", makeBlock (withAttribute (base, "<preset", "sizeX", "99999")) },
     };

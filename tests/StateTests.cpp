@@ -164,6 +164,8 @@ TEST (StateTest, RestoringResizesAnOpenEditor)
     restore (target, makeBlock (withAttribute (withAttribute (saveText (source), "<preset", "sizeX", "99999"), "<preset", "sizeY", "99999")));
     EXPECT_EQ (editor->getWidth(), 600);
     EXPECT_EQ (editor->getHeight(), 775);
+    // As the wrapper does before it deletes the window.
+    target.editorBeingDeleted (editor.get());
     editor.reset();
 }
 
@@ -234,25 +236,49 @@ TEST (StateTest, SavingTwiceUpdatesTheOneSetOfChildren)
         << text;
 }
 
-TEST (StateTest, BadValuesAreDroppedOneByOne)
+TEST (StateTest, NonFiniteValuesAreDroppedAndOutOfRangeOnesClamped)
 {
+    // As the framework reads a tree: a finite value outside the range goes to the nearer end.
     UvoProcessor p;
     auto text = defaultStateText();
     text = withParameterValue (text, "dk", "nan");
     text = withParameterValue (text, "mix", "25.0");
     text = withParameterValue (text, "algoa", "57");
     text = withParameterValue (text, "algob", "7.0");
+    text = withParameterValue (text, "algoc", "-3");
     text = withParameterValue (text, "lpf", "-inf");
+    text = withParameterValue (text, "srr", "150");
     restore (p, makeBlock (text));
 
-    EXPECT_FLOAT_EQ (p.apvts.getRawParameterValue ("dk")->load(), 50.0f);
-    EXPECT_FLOAT_EQ (p.apvts.getRawParameterValue ("mix")->load(), 25.0f);
-    EXPECT_FLOAT_EQ (p.apvts.getRawParameterValue ("algoa")->load(), 4.0f);
-    EXPECT_FLOAT_EQ (p.apvts.getRawParameterValue ("algob")->load(), 7.0f);
-    EXPECT_FLOAT_EQ (p.apvts.getRawParameterValue ("lpf")->load(), 20000.0f);
-    // The engine was asked for the new B only.
-    EXPECT_EQ (p.engine.engineState.pendingAlgorithm[0].load(), 4);
+    const std::pair<const char*, float> expected[] {
+        { "dk", 50.0f }, { "mix", 25.0f }, { "algoa", 11.0f }, { "algob", 7.0f }, { "algoc", 0.0f }, { "lpf", 20000.0f }, { "srr", 100.0f },
+    };
+    for (const auto& [id, value] : expected)
+        EXPECT_FLOAT_EQ (p.apvts.getRawParameterValue (id)->load(), value) << id;
+    // The engine was asked for the new A, B and C; D stayed.
+    EXPECT_EQ (p.engine.engineState.pendingAlgorithm[0].load(), 11);
     EXPECT_EQ (p.engine.engineState.pendingAlgorithm[1].load(), 7);
+    EXPECT_EQ (p.engine.engineState.pendingAlgorithm[2].load(), 0);
+    EXPECT_EQ (p.engine.engineState.pendingAlgorithm[3].load(), 9);
+}
+
+TEST (StateTest, MonoSwitchIsReadAsTheFrameworkReadsABoolean)
+{
+    const std::pair<const char*, bool> cases[] {
+        { "1", true }, { "yes", true }, { "true", true }, { " TRUE ", true }, { "Yes", true }, { "2", true }, { "-1", true }, { "1.5", true },
+        { " -3x", true },
+        { "+1", true }, { "0", false }, { "0.5", false }, { "-0", false }, { "+-1", false }, { "inf", false }, { "nan", false }, { "no", false },
+        { "false", false }, { "", false }, { "on", false },
+    };
+    for (const auto& [text, expected] : cases)
+    {
+        SCOPED_TRACE (std::string ("\"") + text + "\"");
+        ASSERT_EQ (static_cast<bool> (juce::var (juce::String (text))), expected); // the framework agrees
+        UvoProcessor p;
+        p.monoIn = ! expected;
+        restore (p, makeBlock (withAttribute (defaultStateText(), "<monoIn", "monoInState", text)));
+        EXPECT_EQ (p.monoIn.load(), expected);
+    }
 }
 
 TEST (StateTest, HostileBlocksChangeNothingAndAudioStaysFinite)
@@ -268,9 +294,13 @@ TEST (StateTest, HostileBlocksChangeNothingAndAudioStaysFinite)
     for (const auto& hostile : hostileBlocks (base))
     {
         SCOPED_TRACE (hostile.name);
+        auto expected = before;
+        for (const auto& [id, value] : hostile.clamped)
+            expected.values[id] = value;
         restore (p, hostile.bytes);
-        EXPECT_EQ (snapshot (p), before);
+        EXPECT_EQ (snapshot (p), expected);
         EXPECT_TRUE (processesFiniteAudio (p));
+        restore (p, makeBlock (base));
     }
 
     // The same block, unharmed, is still taken.

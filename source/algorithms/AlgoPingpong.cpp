@@ -62,6 +62,16 @@ void AlgoPingpong::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
     scaleTaps (rateRatio);
 }
 
+float AlgoPingpong::feedbackGain (float d) noexcept
+{
+    // Up to DECAY 75 the loop stays at or below 0.96 and the gain is 0.456 d, bit for bit; above
+    // it the gain rises more slowly, so the tail still lengthens but the loop never reaches unity.
+    constexpr float knee = 0.456f * 0.75f;
+    constexpr float top = maxLoopGain / tapLoopPeak;
+    const float e = 0.456f * d;
+    return e <= knee ? e : knee + (e - knee) * ((top - knee) / (0.456f - knee));
+}
+
 float AlgoPingpong::limitFeedback (float x) noexcept
 {
     const float a = std::abs (x);
@@ -78,7 +88,7 @@ float AlgoPingpong::limitFeedback (float x) noexcept
 void AlgoPingpong::process (float left, float right) noexcept
 {
     const float d = currentDecay();
-    const float e = 0.456f * d;
+    const float e = feedbackGain (d);
 
     AlgoSlot& s = slot();
     s.advance();

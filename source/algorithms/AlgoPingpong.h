@@ -7,11 +7,13 @@ constexpr int pingpongTapCount = 51;
 /**
     "REVERDOX": four A(0.6) diffusers into a two-second segment read by 51 fixed taps whose
     positions stretch with the smoothed DECAY; the tap sum, low-passed at 1440 Hz, is the output
-    and the feedback. The feedback is scaled by 0.456 DECAY and by a gate that falls only after a
+    and the feedback. The feedback is scaled by a DECAY gain and by a gate that falls only after a
     long silence.
 
-    The taps' loop gain reaches about 1.28 x DECAY, so the feedback passes a soft limit that is
-    exactly the identity up to feedbackKnee and keeps the loop below feedbackCeiling.
+    The damped tap sum gains up to tapLoopPeak, so a gain of 0.456 DECAY would take the loop past
+    unity above DECAY 78 and a tail would swell after its input stopped. The gain therefore bends
+    above DECAY 75 (feedbackGain) and holds the loop at or below maxLoopGain per round trip. The
+    feedback also passes a soft limit, exactly the identity up to feedbackKnee, below feedbackCeiling.
 */
 class AlgoPingpong : public AbstractAlgo
 {
@@ -23,6 +25,16 @@ public:
     void update() noexcept override {}
     /** One stereo frame; writes the slot's outLeft and outRight. */
     void process (float left, float right) noexcept override;
+
+    /** Feedback gain for the smoothed DECAY d (0..1): 0.456 d up to DECAY 75, then a smaller slope up
+        to maxLoopGain / tapLoopPeak at DECAY 100. */
+    static float feedbackGain (float d) noexcept;
+
+    /** Largest loop gain per round trip, at DECAY 100 with the gate open. */
+    static constexpr float maxLoopGain = 0.997f;
+    /** Largest gain of the tap sum after the 1440 Hz damping, over frequency, at every spread and at
+        44.1 to 192 kHz: 2.818 (the worst frequency lies near 150 Hz / smoothed DECAY). */
+    static constexpr float tapLoopPeak = 2.82f;
 
     /** The feedback limit: identity up to the knee, then a smooth bend toward the ceiling. */
     static float limitFeedback (float x) noexcept;

@@ -5,11 +5,14 @@
 
 namespace
 {
+// M_PI is no standard C++: strict-mode Windows headers leave it out.
+constexpr double pi = 3.14159265358979323846;
+
 std::array<uint16_t, 16384> makeQuarterSine()
 {
     std::array<uint16_t, 16384> table {};
     for (size_t i = 0; i < table.size(); ++i)
-        table[i] = static_cast<uint16_t> (std::lround (32768.0 + 32767.0 * std::sin (2.0 * M_PI * static_cast<double> (i) / 65536.0)));
+        table[i] = static_cast<uint16_t> (std::lround (32768.0 + 32767.0 * std::sin (2.0 * pi * static_cast<double> (i) / 65536.0)));
     return table;
 }
 

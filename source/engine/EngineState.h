@@ -1,9 +1,13 @@
 #pragma once
 
+#include "presets/PresetBank.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 class UvoProcessor;
 class DspEngine;
@@ -20,7 +24,8 @@ enum class SwitchState : uint16_t
 /**
     The algorithm-switch record. The requested (pending) and playing (active) algorithm of each
     selector and the two state words cross threads and are always accessed atomically; the fade
-    belongs to the audio thread.
+    belongs to the audio thread. It also keeps the preset bank list and the preset file routines,
+    which belong to the message thread.
 */
 struct EngineState
 {
@@ -41,4 +46,30 @@ struct EngineState
 
     SwitchState getSwitchState() const noexcept { return static_cast<SwitchState> (switchState.load()); }
     void setSwitchState (SwitchState s) noexcept { switchState.exchange (static_cast<uint16_t> (s)); }
+
+    /** The banks of the last menu build: {100, "User"} first, then every other folder of the root. */
+    std::vector<PresetBank> presetBanks;
+
+    /** Rebuilds presetBanks from the folders of the preset root (only the user bank without a root). */
+    void rescanPresetBanks();
+    /** The id of the first bank of that exact name, or -1. */
+    int findBankId (const juce::String& bankName) const;
+    /** The bank folder of a menu id: "User" for 100 to 999999, else the bank at the id rounded down to a multiple of 1000000, else empty. */
+    juce::String getBankName (int menuId) const;
+
+    /**
+        Applies a preset text to the parameter tree, after the MIX LOCK rewrite. Returns false and
+        changes nothing when the text is larger than 1 MiB, fails the strict markup check, or its root
+        is not "CorvantisIdentifier2". Parameter rows whose value is not a finite number are dropped,
+        so those parameters keep their values.
+    */
+    bool loadPreset (std::string text);
+    /** The text of a user preset file for the current state: the live tree without the rows that do not belong in a preset. */
+    juce::String getPresetTextForSave() const;
+    /**
+        The bytes of a preset file as UTF-8 text (a UTF-8 byte-order mark dropped, UTF-16 converted), or
+        empty when the path is empty or names anything but a regular file of at most 1 MiB. Never
+        opens a FIFO or device, so it cannot hang.
+    */
+    static std::string readPresetFile (const juce::String& path);
 };

@@ -1,7 +1,10 @@
 #include "processor/UvoProcessor.h"
 
+#include "editor/GenericEditor.h"
 #include "processor/ParameterLayout.h"
 #include "processor/Vocabulary.h"
+
+#include <limits>
 
 UvoProcessor::UvoProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -76,14 +79,15 @@ void UvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
     }
 }
 
-double UvoProcessor::getTailLengthSeconds() const { return 0.0; }
+// Reverb, echo and shimmer tails ring for minutes at high DECAY and a shimmer can sustain itself:
+// an infinite tail keeps hosts processing through silent input instead of cutting the tail.
+double UvoProcessor::getTailLengthSeconds() const { return std::numeric_limits<double>::infinity(); }
 bool UvoProcessor::acceptsMidi() const { return false; }
 bool UvoProcessor::producesMidi() const { return false; }
 
 juce::AudioProcessorEditor* UvoProcessor::createEditor()
 {
-    // The framework's generic editor stands in until the plug-in's own window is built.
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new GenericEditor (*this, apvts);
 }
 
 bool UvoProcessor::hasEditor() const { return true; }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <cmath>
 
 namespace
@@ -124,6 +126,12 @@ TEST_F (Vst3Host, DescribesThePlugin)
     EXPECT_EQ (instance->getName(), "Corvantis");
     EXPECT_FALSE (instance->acceptsMidi());
     EXPECT_FALSE (instance->producesMidi());
+
+    // The host reads the tail in samples once processing is set up; the module reports an infinite one.
+    instance->prepareToPlay (48000.0, 512);
+    EXPECT_EQ (instance->getTailLengthSeconds(), std::numeric_limits<double>::infinity());
+    EXPECT_EQ (instance->getLatencySamples(), 0);
+    instance->releaseResources();
 }
 
 TEST_F (Vst3Host, ParametersInHostOrderThenTheWrappersBypass)
