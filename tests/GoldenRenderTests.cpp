@@ -196,7 +196,7 @@ std::vector<GoldenCase> goldenCases()
         { "CELL", everySlot (0), {}, true, { 0x9397c39b2e5f6026ull, 0x34c00c6b2703cf7dull, 0x89ce8cf7666ea7d7ull, 0x58982d1d74cbcaa1ull } },
         { "ROD", everySlot (1), {}, true, { 0x951dc86191889c34ull, 0x94123efc1cc9b2f0ull, 0x00f488b5a2d62cf0ull, 0x7f0fc3f4f7455cfaull } },
         { "CAN", everySlot (2), {}, true, { 0xa4f3ca00fc758ee6ull, 0x68ea57032e56592dull, 0x1c72e01c149b7562ull, 0x527a7e35e9a60b2full } },
-        { "REVERDOX", everySlot (3), {}, true, { 0xaeae9e95c890fa86ull, 0x7ffa27b6a244f4f8ull, 0xae2db310ee8838d6ull, 0x19cab59a14452757ull } },
+        { "REVERDOX", everySlot (3), {}, true, { 0x547e09fc6f8e662aull, 0x52886c2bf3ac5a7dull, 0xd1f21550777d4576ull, 0xe07f24ac53d5641eull } },
         { "SKYNET1", everySlot (4), {}, true, { 0x7eb7caea96ab9f31ull, 0x2f4a1c5ac813654eull, 0xc54ad716467cbac8ull, 0x750fbae147014c44ull } },
         { "SKYNET2", everySlot (5), {}, true, { 0xa8c2983263ea5d5cull, 0x35b63438232ac3c7ull, 0x79c9f83cf91b14e1ull, 0x5e9e2f8e90fec171ull } },
         { "SHIMUP1", everySlot (6), {}, true, { 0x697b9fa0eda01706ull, 0x652c44c75288d66aull, 0xdd3b3fc7961f09edull, 0x07e1b93249efeb7cull } },
