@@ -38,6 +38,14 @@ struct StereoLanes
     friend StereoLanes operator/ (StereoLanes a, StereoLanes b) noexcept { return { _mm_div_ps (a.v, b.v) }; }
     /** a > b ? a : b on each lane (b when either is NaN). */
     static StereoLanes maximum (StereoLanes a, StereoLanes b) noexcept { return { _mm_max_ps (a.v, b.v) }; }
+    /** cleanStored on each lane: a normal finite value stays, anything else (0, subnormal, infinite, NaN) becomes +0. */
+    StereoLanes cleaned() const noexcept
+    {
+        const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), v);
+        const __m128 normal = _mm_and_ps (_mm_cmpge_ps (magnitude, _mm_set1_ps (FLT_MIN)), _mm_cmple_ps (magnitude, _mm_set1_ps (FLT_MAX)));
+        return { _mm_and_ps (v, normal) };
+    }
+
     /** Left lane from l, right lane from r. */
     static StereoLanes pick (StereoLanes l, StereoLanes r) noexcept { return { _mm_move_ss (r.v, l.v) }; }
     /** a < b ? a : b on each lane (b when either is NaN). */
@@ -73,8 +81,14 @@ struct StereoLanes
     static StereoLanes maximum (StereoLanes a, StereoLanes b) noexcept { return { a.l > b.l ? a.l : b.l, a.r > b.r ? a.r : b.r }; }
 
     StereoLanes flushed() const noexcept { return { flushOne (l), flushOne (r) }; }
+    StereoLanes cleaned() const noexcept { return { cleanOne (l), cleanOne (r) }; }
 
 private:
     static float flushOne (float x) noexcept { return (x < 0.0f ? -x : x) < FLT_MIN ? 0.0f : x; }
+    static float cleanOne (float x) noexcept
+    {
+        const float a = x < 0.0f ? -x : x;
+        return (a >= FLT_MIN && a <= FLT_MAX) ? x : 0.0f;
+    }
 #endif
 };
