@@ -43,7 +43,7 @@ void AlgoShimdown::process (float left, float right) noexcept
     const StereoPair lowPassed = transposerLowPass[0].process (s.scratch[0], s.scratch[3]);
     const StereoPair f = transposerLowPass[1].process (lowPassed);
     for (auto& filter : transposerLowPass)
-        filter.state = { flush (filter.state.left), flush (filter.state.right) };
+        filter.state = { flushSubnormal (filter.state.left), flushSubnormal (filter.state.right) };
 
     const auto fs = StereoLanes::of (f.left, f.right);
     const auto x = StereoLanes::both (a) * StereoLanes::of (left, right);

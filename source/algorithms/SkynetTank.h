@@ -56,8 +56,4 @@ protected:
 
     /** Stores the modulated reads of D5 and D7 at T4 and ticks LFOs 0..3. */
     void modulateAndTick() noexcept;
-
-    /** Zero for a subnormal value: decaying loops then reach exact silence instead of lingering there. */
-    static float flush (float v) noexcept { return flushSubnormal (v); }
-
 };
