@@ -51,8 +51,8 @@ public:
 
     using AbstractAlgo::allpassA;
     using AbstractAlgo::allpassB;
-    using AbstractAlgo::endFor;
     using AbstractAlgo::read;
+    using AbstractAlgo::readEnd;
     using AbstractAlgo::write;
 
     DelaySegment d0, d1, d2, d3;
@@ -181,16 +181,26 @@ TEST (Framework, AllPassFormsAndTheShortRightRead)
     algo.prepare (processor->engine, t.slots, 0);
 
     // Segment D0 (start 0, end 180) of a 64-float ring: positions are taken modulo 32 frames.
+    const auto ring = t.slots[0].view();
     algo.write (algo.d0.end, 0, 0.5f);
-    EXPECT_FLOAT_EQ (algo.allpassA (algo.d0, algo.d0.end, 0, 1.0f, 0.65f), 0.5f - 0.65f * (1.0f + 0.65f * 0.5f));
-    EXPECT_FLOAT_EQ (algo.read (algo.d0.start, 0), 1.325f);
-
     algo.write (algo.d0.end, 1, 0.5f);
-    EXPECT_FLOAT_EQ (algo.allpassB (algo.d0, algo.d0.end, 1, 1.0f, 0.65f), 0.5f + 0.65f * (1.0f - 0.65f * 0.5f));
+    const auto d = StereoLanes::loadFrame (ring.frame (algo.d0.end));
+    const auto a = LayoutTestAlgo::allpassA (ring, algo.d0, d, StereoLanes::of (1.0f, 2.0f), StereoLanes::both (0.65f));
+    EXPECT_FLOAT_EQ (a.left(), 0.5f - 0.65f * (1.0f + 0.65f * 0.5f));
+    EXPECT_FLOAT_EQ (a.right(), 0.5f - 0.65f * (2.0f + 0.65f * 0.5f));
+    EXPECT_FLOAT_EQ (algo.read (algo.d0.start, 0), 1.325f);
+    EXPECT_FLOAT_EQ (algo.read (algo.d0.start, 1), 2.325f);
+
+    const auto b = LayoutTestAlgo::allpassB (ring, algo.d0, d, StereoLanes::both (1.0f), StereoLanes::both (0.65f));
+    EXPECT_FLOAT_EQ (b.right(), 0.5f + 0.65f * (1.0f - 0.65f * 0.5f));
     EXPECT_FLOAT_EQ (algo.read (algo.d0.start, 1), 0.675f);
 
-    EXPECT_EQ (LayoutTestAlgo::endFor (algo.d3, 0, 77), 2581u);
-    EXPECT_EQ (LayoutTestAlgo::endFor (algo.d3, 1, 77), 2504u);
+    // The right channel reads 77 frames short of D3's end (2581), the left at the end.
+    algo.write (2581u, 0, 3.0f);
+    algo.write (2504u, 1, 4.0f);
+    const auto end = LayoutTestAlgo::readEnd (ring, algo.d3, 77u);
+    EXPECT_EQ (end.left(), 3.0f);
+    EXPECT_EQ (end.right(), 4.0f);
 }
 
 TEST (Framework, QuarterSineTableAndLookupEdges)

@@ -2,6 +2,8 @@
 
 #include "engine/DspEngine.h"
 
+#include <juce_core/juce_core.h>
+
 #include <cmath>
 
 void AbstractAlgo::bind (DspEngine& e, AlgoSlot* s, int index) noexcept
@@ -15,6 +17,7 @@ void AbstractAlgo::bind (DspEngine& e, AlgoSlot* s, int index) noexcept
 void AbstractAlgo::registerSegment (DelaySegment& segment, float designLength) noexcept
 {
     segment = { designLength, 0, 0, 0 };
+    jassert (segmentCount < maxSegments); // an algorithm with more segments needs a larger table
     if (segmentCount < maxSegments)
         segments[segmentCount++] = &segment;
 }
@@ -22,6 +25,7 @@ void AbstractAlgo::registerSegment (DelaySegment& segment, float designLength) n
 void AbstractAlgo::registerTap (DelayTap& tap, float designLength) noexcept
 {
     tap = { designLength, 0 };
+    jassert (tapCount < maxSegments); // an algorithm with more taps needs a larger table
     if (tapCount < maxSegments)
         taps[tapCount++] = &tap;
 }
@@ -59,16 +63,7 @@ void AbstractAlgo::setupLfos (float c02, float depthFrames02, float c13, float d
     }
 }
 
-bool AbstractAlgo::slotIsPlayable() const noexcept
-{
-    if (slots == nullptr)
-        return false;
-
-    const auto& s = slot();
-    return s.rateRatio > 0.0f && s.bufferLength > 0u && s.bufferLength / 2u >= requiredLength;
-}
-
-void AbstractAlgo::outputSilence() const noexcept
+void AbstractAlgo::outputSilence() noexcept
 {
     if (slots == nullptr)
         return;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "algorithms/SampleHygiene.h"
+#include "algorithms/StereoLanes.h"
 #include "engine/AlgoSlot.h"
 
 #include <cstdint>
@@ -73,40 +75,79 @@ protected:
     /** Smoothed DECAY, 0..1. */
     float currentDecay() const noexcept;
 
-    AlgoSlot& slot() const noexcept { return slots[slotIndex]; }
+    AlgoSlot& slot() noexcept { return slots[slotIndex]; }
+    const AlgoSlot& slot() const noexcept { return slots[slotIndex]; }
 
     /** False while the bound slot cannot be played (no rate ratio, or a ring smaller than the pool). */
-    bool slotIsPlayable() const noexcept;
+    bool slotIsPlayable() const noexcept
+    {
+        if (slots == nullptr)
+            return false;
+
+        const auto& s = slot();
+        return s.rateRatio > 0.0f && s.bufferLength > 0u && s.bufferLength / 2u >= requiredLength;
+    }
+
     /** Silence out of an unplayable slot. */
-    void outputSilence() const noexcept;
+    void outputSilence() noexcept;
+
+    /**
+        The last step of every process: a finite pair becomes the slot's output. A NaN or infinity
+        (an overflow inside the algorithm) clears the pool instead and outputs silence, so the
+        algorithm recovers once its input is finite; returns false then, and the algorithm clears
+        whatever state it keeps outside the ring.
+    */
+    bool finishFrame (float left, float right) noexcept
+    {
+        auto& s = slot();
+        if (isFiniteSample (left) && isFiniteSample (right))
+        {
+            s.outLeft = left;
+            s.outRight = right;
+            return true;
+        }
+
+        s.clearPool (requiredLength);
+        s.outLeft = s.outRight = 0.0f;
+        return false;
+    }
 
     // Ring access for one channel (0 left, 1 right) of the bound slot.
     float read (uint32_t p, int channel) const noexcept { return slot().at (p, channel); }
-    void write (uint32_t p, int channel, float v) const noexcept { slot().at (p, channel) = v; }
-    float readEnd (const DelaySegment& s, int channel) const noexcept { return read (s.end, channel); }
-    void writeStart (const DelaySegment& s, int channel, float v) const noexcept { write (s.start, channel, v); }
+    void write (uint32_t p, int channel, float v) noexcept { slot().at (p, channel) = v; }
 
-    /** Form A all-pass: v = x + g d; write v; y = d - g v. d is read at position dPos. */
-    float allpassA (const DelaySegment& s, uint32_t dPos, int channel, float x, float g) const noexcept
+    // Both channels at once, on a view of the bound slot's ring; the same arithmetic as the one-channel forms.
+
+    /** A segment's end frame; the right channel reads `rightShortBy` frames short. */
+    static StereoLanes readEnd (const RingView& ring, const DelaySegment& s, uint32_t rightShortBy) noexcept
     {
-        const float d = read (dPos, channel);
-        const float v = x + g * d;
-        writeStart (s, channel, v);
+        return StereoLanes::loadPair (ring.sample (s.end, 0), ring.sample (s.end - rightShortBy, 1));
+    }
+
+    /** Form A all-pass with d already read: v = x + g d; write v; y = d - g v. */
+    static StereoLanes allpassA (const RingView& ring, const DelaySegment& s, StereoLanes d, StereoLanes x, StereoLanes g) noexcept
+    {
+        const auto v = x + g * d;
+        v.storeFrame (ring.frame (s.start));
         return d - g * v;
     }
 
-    /** Form B all-pass: v = x - g d; write v; y = d + g v. d is read at position dPos. */
-    float allpassB (const DelaySegment& s, uint32_t dPos, int channel, float x, float g) const noexcept
+    /** Form B all-pass with d already read: v = x - g d; write v; y = d + g v. */
+    static StereoLanes allpassB (const RingView& ring, const DelaySegment& s, StereoLanes d, StereoLanes x, StereoLanes g) noexcept
     {
-        const float d = read (dPos, channel);
-        const float v = x - g * d;
-        writeStart (s, channel, v);
+        const auto v = x - g * d;
+        v.storeFrame (ring.frame (s.start));
         return d + g * v;
     }
 
-    /** Where channel reads a segment's end: the right channel reads `shortBy` frames short. */
-    static uint32_t endFor (const DelaySegment& s, int channel, uint32_t shortBy) noexcept
+    /** The slot's linear interpolation from start + m, one offset m per channel (m >= 0). */
+    static StereoLanes readInterpolated (const RingView& ring, uint32_t start, StereoLanes m) noexcept
     {
-        return channel == 0 ? s.end : s.end - shortBy;
+        const auto il = static_cast<uint32_t> (static_cast<int32_t> (m.left()));
+        const auto ir = static_cast<uint32_t> (static_cast<int32_t> (m.right()));
+        const auto f = m - StereoLanes::of (static_cast<float> (il), static_cast<float> (ir));
+        const auto a0 = StereoLanes::loadPair (ring.sample (start + il, 0), ring.sample (start + ir, 1));
+        const auto a1 = StereoLanes::loadPair (ring.sample (start + il + 1u, 0), ring.sample (start + ir + 1u, 1));
+        return (StereoLanes::both (1.0f) - f) * a0 + f * a1;
     }
 };

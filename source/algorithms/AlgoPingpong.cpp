@@ -108,8 +108,13 @@ void AlgoPingpong::process (float left, float right) noexcept
     decaySmoothing = cleanStored (decaySmoothing + (d - decaySmoothing) * decaySmoothingCoefficient);
     const float spread = (2.0f * decaySmoothing) * 48000.0f / 23438.0f;
     const float stretch = spread * rateRatio;
-    for (int k = 0; k < pingpongTapCount; ++k)
-        scaledTapPositions[k] = stretch * tapPositions[k];
+    // A settled DECAY gives the same positions again.
+    if (stretch != scaledStretch)
+    {
+        for (int k = 0; k < pingpongTapCount; ++k)
+            scaledTapPositions[k] = stretch * tapPositions[k];
+        scaledStretch = stretch;
+    }
 
     float* const buffer = s.buffer.get();
     const uint32_t mask = s.bufferLength - 1u;
@@ -117,48 +122,41 @@ void AlgoPingpong::process (float left, float right) noexcept
     // Float index of the left sample at pool position p; the right sample follows it.
     const auto at = [base, mask] (uint32_t p) noexcept { return (base + 2u * p) & mask; };
 
-    const float inputGain = 1.0f - 0.6f * d;
-    float xL = inputGain * left;
-    float xR = inputGain * right;
+    // Both channels at once: the same arithmetic on each, as two lanes.
+    auto x = StereoLanes::both (1.0f - 0.6f * d) * StereoLanes::of (left, right);
 
     // Diffusers: A(0.6) D1..D4, the right channel reading short by T0..T3; both reads before the write.
     const DelaySegment* const diffusers[4] { &d1, &d2, &d3, &d4 };
     const DelayTap* const shorts[4] { &t0, &t1, &t2, &t3 };
+    const auto gain = StereoLanes::both (diffuserGain);
     for (int k = 0; k < 4; ++k)
     {
         const DelaySegment& seg = *diffusers[k];
-        const float dL = buffer[at (seg.end)];
-        const float dR = buffer[at (seg.end - shorts[k]->length) + 1u];
-        const float vL = xL + diffuserGain * dL;
-        const float vR = xR + diffuserGain * dR;
-        const uint32_t w = at (seg.start);
-        buffer[w] = cleanStored (vL);
-        buffer[w + 1u] = cleanStored (vR);
-        xL = dL - diffuserGain * vL;
-        xR = dR - diffuserGain * vR;
+        const auto dx = StereoLanes::loadPair (buffer + at (seg.end), buffer + at (seg.end - shorts[k]->length) + 1u);
+        const auto v = x + gain * dx;
+        v.cleaned().storeFrame (buffer + at (seg.start));
+        x = dx - gain * v;
     }
 
     // Feedback into the long segment.
-    const uint32_t w0 = at (d0.start);
-    buffer[w0] = cleanStored (xL + (feedback[0] * gate) * e);
-    buffer[w0 + 1u] = cleanStored (xR + (feedback[1] * gate) * e);
+    const auto fed = x + (StereoLanes::loadPair (feedback) * StereoLanes::both (gate)) * StereoLanes::both (e);
+    fed.cleaned().storeFrame (buffer + at (d0.start));
 
     // Tap sum, un-interpolated; a tap at 0 reads the value just written.
-    float sumL = 0.0f;
-    float sumR = 0.0f;
+    auto sum = StereoLanes::both (0.0f);
     for (int k = 0; k < pingpongTapCount; ++k)
     {
         const auto p = std::min (static_cast<uint32_t> (static_cast<int32_t> (scaledTapPositions[k])), d0.length);
-        const uint32_t i = at (d0.start + p);
-        sumL += buffer[i] * tapGains[k];
-        sumR += buffer[i + 1u] * tapGains[k];
+        sum = sum + StereoLanes::loadFrame (buffer + at (d0.start + p)) * StereoLanes::both (tapGains[k]);
     }
 
-    dampState[0] = cleanStored ((sumL - dampState[0]) * dampCoefficient + dampState[0]);
-    dampState[1] = cleanStored ((sumR - dampState[1]) * dampCoefficient + dampState[1]);
+    auto damp = StereoLanes::loadPair (dampState);
+    damp = ((sum - damp) * StereoLanes::both (dampCoefficient) + damp).cleaned();
+    damp.storePair (dampState);
 
     feedback[0] = limitFeedback (dampState[0]);
     feedback[1] = limitFeedback (dampState[1]);
-    s.outLeft = cleanStored (outputGain * dampState[0]);
-    s.outRight = cleanStored (outputGain * dampState[1]);
+    const auto out = (StereoLanes::both (outputGain) * damp).cleaned();
+    s.outLeft = out.left();
+    s.outRight = out.right();
 }

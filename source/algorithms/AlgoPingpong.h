@@ -2,6 +2,8 @@
 
 #include "algorithms/AbstractAlgo.h"
 
+#include <limits>
+
 constexpr int pingpongTapCount = 51;
 
 /**
@@ -53,4 +55,6 @@ public:
     float tapPositions[pingpongTapCount] {};
     float tapGains[pingpongTapCount] {};
     float scaledTapPositions[pingpongTapCount] {};
+    /** The stretch scaledTapPositions were computed for; NaN until the first call. */
+    float scaledStretch = std::numeric_limits<float>::quiet_NaN();
 };

@@ -8,12 +8,6 @@ namespace
 constexpr float allpassGain = 0.65f;
 constexpr float lowPassK = 77253.02f; // 2 pi 12295.2 Hz
 constexpr float highPassK = 973.89374f; // 2 pi 155 Hz
-
-bool isFinitePair (float a, float b) noexcept
-{
-    // x - x is 0 for every finite x and NaN for an infinity or a NaN.
-    return (a - a) + (b - b) == 0.0f;
-}
 } // namespace
 
 AlgoPlate::AlgoPlate() noexcept
@@ -96,86 +90,96 @@ void AlgoPlate::clearState() noexcept
 
 void AlgoPlate::process (float left, float right) noexcept
 {
+    if (! slotIsPlayable())
+    {
+        outputSilence();
+        return;
+    }
+
     auto& s = slot();
     const float decay = currentDecay();
     s.advance();
+    const auto ring = s.view();
 
-    const float inputLevel = 1.0f - 0.7f * decay;
     float gp = (0.85f * decay + 0.15f) * 1.02537f;
     // At the top of DECAY the loop would gain slightly per round trip near 1.5 kHz.
     if (gp > maxStageGain)
         gp = maxStageGain;
 
-    const float input[2] { left, right };
+    const auto gain = StereoLanes::both (allpassGain);
+    const auto stageGain = StereoLanes::both (gp);
+    const auto highPassC = StereoLanes::both (highPassCoefficient);
+    const auto lowPassC = StereoLanes::both (lowPassCoefficient);
     const DelaySegment* stageAllpass[4] { &d8, &d9, &d10, &d11 };
     const DelaySegment* stageDelay[4] { &d4, &d5, &d6, &d7 };
-    float output[2];
 
-    for (int ch = 0; ch < 2; ++ch)
+    auto x = StereoLanes::both (1.0f - 0.7f * decay) * StereoLanes::of (left, right);
+    x = allpassA (ring, d0, readEnd (ring, d0, t5.length), x, gain);
+    x = allpassA (ring, d1, readEnd (ring, d1, t6.length), x, gain);
+    x = allpassA (ring, d2, readEnd (ring, d2, t7.length), x, gain);
+    const auto diffused = allpassA (ring, d3, readEnd (ring, d3, t8.length), x, gain);
+
+    auto u = diffused + StereoLanes::loadPair (feedback);
+    auto o = StereoLanes::both (0.0f);
+    for (int k = 0; k < 4; ++k)
     {
-        float x = inputLevel * input[ch];
-        x = allpassA (d0, endFor (d0, ch, t5.length), ch, x, allpassGain);
-        x = allpassA (d1, endFor (d1, ch, t6.length), ch, x, allpassGain);
-        x = allpassA (d2, endFor (d2, ch, t7.length), ch, x, allpassGain);
-        const float diffused = allpassA (d3, endFor (d3, ch, t8.length), ch, x, allpassGain);
+        const auto& ap = *stageAllpass[k];
+        const auto& delay = *stageDelay[k];
+        allpassA (ring, ap, StereoLanes::loadFrame (ring.frame (ap.end)), u, gain).storeFrame (ring.frame (delay.start));
+        const auto e = StereoLanes::loadFrame (ring.frame (delay.end));
 
-        float u = diffused + feedback[ch];
-        float o = 0.0f;
-        for (int k = 0; k < 4; ++k)
-        {
-            const auto& ap = *stageAllpass[k];
-            const auto& delay = *stageDelay[k];
-            writeStart (delay, ch, allpassA (ap, ap.end, ch, u, allpassGain));
-            const float e = readEnd (delay, ch);
+        auto hs = StereoLanes::loadFrame (highPassState + 2 * k);
+        hs = (e - hs) * highPassC + hs;
+        hs.storeFrame (highPassState + 2 * k);
+        const auto h = e - hs;
 
-            const int i = 2 * k + ch;
-            float hs = highPassState[i];
-            hs = (e - hs) * highPassCoefficient + hs;
-            highPassState[i] = hs;
-            const float h = e - hs;
+        auto ls = StereoLanes::loadFrame (lowPassState + 2 * k);
+        ls = (h - ls) * lowPassC + ls;
+        ls.storeFrame (lowPassState + 2 * k);
+        o = (h - (h - ls)) * stageGain;
 
-            float ls = lowPassState[i];
-            ls = (h - ls) * lowPassCoefficient + ls;
-            lowPassState[i] = ls;
-            o = (h - (h - ls)) * gp;
-
-            // Left: diffused input into stages 0, 2 and 3; right: into stages 0, 1 and 2.
-            const bool inject = ch == 0 ? (k == 1 || k == 2) : (k == 0 || k == 1);
-            u = inject ? o + diffused : o;
-        }
-        feedback[ch] = limitFeedback (o);
-
-        float sum = 0.0f;
-        sum = sum + 0.45f * read (d4.start + t1.length, ch);
-        sum = sum + 0.45f * read (d5.start + t2.length, ch);
-        sum = sum + 0.45f * read (d6.start + t3.length, ch);
-        sum = sum + 0.35f * read (d7.start + t4.length, ch);
-        output[ch] = 1.4f * sum;
+        // Left: diffused input into stages 0, 2 and 3; right: into stages 0, 1 and 2.
+        if (k == 1)
+            u = o + diffused;
+        else if (k == 0)
+            u = StereoLanes::pick (o, o + diffused);
+        else if (k == 2)
+            u = StereoLanes::pick (o + diffused, o);
+        else
+            u = o;
     }
+    feedback[0] = limitFeedback (o.left());
+    feedback[1] = limitFeedback (o.right());
 
-    s.outLeft = output[0];
-    s.outRight = output[1];
+    auto tap = [&ring] (const DelaySegment& seg, const DelayTap& t) { return StereoLanes::loadFrame (ring.frame (seg.start + t.length)); };
+    auto sum = StereoLanes::both (0.0f);
+    sum = sum + StereoLanes::both (0.45f) * tap (d4, t1);
+    sum = sum + StereoLanes::both (0.45f) * tap (d5, t2);
+    sum = sum + StereoLanes::both (0.45f) * tap (d6, t3);
+    sum = sum + StereoLanes::both (0.35f) * tap (d7, t4);
+    const auto output = StereoLanes::both (1.4f) * sum;
+
+    s.outLeft = output.left();
+    s.outRight = output.right();
 
     // Modulated rewrites after the output: D8 and D9 by LFOs 0 (left) and 2 (right), D10 and D11 by 1 and 3.
-    const float rs = s.rateRatio;
+    const auto rs = StereoLanes::both (s.rateRatio);
+    const auto maxOffset = StereoLanes::both (maxModulatedOffset);
     for (int k = 0; k < 4; ++k)
     {
         const auto& seg = *stageAllpass[k];
         const int lfo = k / 2;
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            float m = (s.lfos[lfo + 2 * ch].value + 1.0f) * rs;
-            if (m > maxModulatedOffset)
-                m = maxModulatedOffset;
-            write (seg.start + t0.length, ch, s.readInterpolated (seg.start, m, ch));
-        }
+        const auto m = (StereoLanes::of (s.lfos[lfo].value, s.lfos[lfo + 2].value) + StereoLanes::both (1.0f)) * rs;
+        // m > maxOffset ? maxOffset : m
+        readInterpolated (ring, seg.start, StereoLanes::minimum (maxOffset, m)).storeFrame (ring.frame (seg.start + t0.length));
     }
 
     for (int k = 0; k < 4; ++k)
         s.tickLfo (k);
 
     // Overflow from huge finite input must not stay in the loop: start again from silence.
-    if (! isFinitePair (s.outLeft, s.outRight) || ! isFinitePair (feedback[0], feedback[1]))
+    const bool feedbackFinite = isFiniteSample (feedback[0]) && isFiniteSample (feedback[1]);
+    if (! finishFrame (s.outLeft, s.outRight) || ! feedbackFinite)
     {
         clearState();
         s.outLeft = s.outRight = 0.0f;

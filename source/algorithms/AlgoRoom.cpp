@@ -5,12 +5,6 @@ namespace
 constexpr float diffuserGain = 0.1625f;
 constexpr float ringGainA = 0.1625f; // first all-pass of each ring stage
 constexpr float ringGainB = 0.5f;    // second all-pass of each ring stage
-
-bool isFinitePair (float a, float b) noexcept
-{
-    // x - x is 0 for every finite x and NaN for an infinity or a NaN.
-    return (a - a) + (b - b) == 0.0f;
-}
 } // namespace
 
 AlgoRoom::AlgoRoom() noexcept
@@ -60,81 +54,80 @@ void AlgoRoom::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
 
 void AlgoRoom::process (float left, float right) noexcept
 {
+    if (! slotIsPlayable())
+    {
+        outputSilence();
+        return;
+    }
+
     auto& s = slot();
     const float decay = currentDecay();
     s.advance();
+    const auto ring = s.view();
 
-    const float inputLevel = 1.0f - 0.7f * decay;
-    const float gd = (decay * decay * 0.999f + 0.001f) * 0.999977708f;
-    const float input[2] { left, right };
-    float output[2];
+    const auto inputLevel = StereoLanes::both (1.0f - 0.7f * decay);
+    const auto gd = StereoLanes::both ((decay * decay * 0.999f + 0.001f) * 0.999977708f);
+    const auto diffuserG = StereoLanes::both (diffuserGain);
+    const auto gainA = StereoLanes::both (ringGainA);
+    const auto gainB = StereoLanes::both (ringGainB);
+    auto end = [&ring] (const DelaySegment& seg) { return StereoLanes::loadFrame (ring.frame (seg.end)); };
 
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        float x = inputLevel * input[ch];
+    auto x = inputLevel * StereoLanes::of (left, right);
+    x = allpassB (ring, d0, readEnd (ring, d0, t0.length), x, diffuserG);
+    x = allpassB (ring, d1, readEnd (ring, d1, t1.length), x, diffuserG);
+    x.storeFrame (ring.frame (d16.start));
+    x = allpassB (ring, d2, readEnd (ring, d2, t2.length), x, diffuserG);
+    const auto diffused = allpassB (ring, d3, readEnd (ring, d3, t3.length), x, diffuserG);
 
-        x = allpassB (d0, endFor (d0, ch, t0.length), ch, x, diffuserGain);
-        x = allpassB (d1, endFor (d1, ch, t1.length), ch, x, diffuserGain);
-        writeStart (d16, ch, x);
-        x = allpassB (d2, endFor (d2, ch, t2.length), ch, x, diffuserGain);
-        const float diffused = allpassB (d3, endFor (d3, ch, t3.length), ch, x, diffuserGain);
+    auto u = gd * end (d15) + diffused;
+    u = allpassB (ring, d4, end (d4), u, gainA);
+    u = allpassB (ring, d5, end (d5), u, gainB);
+    u.storeFrame (ring.frame (d12.start));
 
-        float u = gd * readEnd (d15, ch) + diffused;
-        u = allpassB (d4, d4.end, ch, u, ringGainA);
-        u = allpassB (d5, d5.end, ch, u, ringGainB);
-        writeStart (d12, ch, u);
+    u = gd * end (d12);
+    u = allpassB (ring, d6, end (d6), u, gainA);
+    u = allpassB (ring, d7, end (d7), u, gainB);
+    u.storeFrame (ring.frame (d13.start));
 
-        u = gd * readEnd (d12, ch);
-        u = allpassB (d6, d6.end, ch, u, ringGainA);
-        u = allpassB (d7, d7.end, ch, u, ringGainB);
-        writeStart (d13, ch, u);
+    u = gd * end (d13) + diffused;
+    u = allpassB (ring, d8, end (d8), u, gainA);
+    u = allpassB (ring, d9, end (d9), u, gainB);
+    u.storeFrame (ring.frame (d14.start));
 
-        u = gd * readEnd (d13, ch) + diffused;
-        u = allpassB (d8, d8.end, ch, u, ringGainA);
-        u = allpassB (d9, d9.end, ch, u, ringGainB);
-        writeStart (d14, ch, u);
+    u = gd * end (d14);
+    u = allpassB (ring, d10, end (d10), u, gainA);
+    u = allpassB (ring, d11, end (d11), u, gainB);
+    u.storeFrame (ring.frame (d15.start));
 
-        u = gd * readEnd (d14, ch);
-        u = allpassB (d10, d10.end, ch, u, ringGainA);
-        u = allpassB (d11, d11.end, ch, u, ringGainB);
-        writeStart (d15, ch, u);
+    auto tap = [&ring] (const DelaySegment& seg, const DelayTap& t) { return StereoLanes::loadFrame (ring.frame (seg.start + t.length)); };
+    auto sum = StereoLanes::both (0.0f);
+    sum = sum + StereoLanes::both (0.8f) * tap (d12, t4);
+    sum = sum + StereoLanes::both (0.7f) * tap (d13, t5);
+    sum = sum + StereoLanes::both (0.6f) * tap (d14, t6);
+    sum = sum + StereoLanes::both (0.5f) * tap (d15, t7);
+    sum = sum + StereoLanes::both (0.8f) * tap (d16, t8);
+    sum = sum + StereoLanes::both (0.6f) * tap (d16, t9);
+    sum = sum + StereoLanes::both (0.5f) * tap (d16, t10);
+    const auto output = StereoLanes::both (0.6f) * sum;
 
-        float sum = 0.0f;
-        sum = sum + 0.8f * read (d12.start + t4.length, ch);
-        sum = sum + 0.7f * read (d13.start + t5.length, ch);
-        sum = sum + 0.6f * read (d14.start + t6.length, ch);
-        sum = sum + 0.5f * read (d15.start + t7.length, ch);
-        sum = sum + 0.8f * read (d16.start + t8.length, ch);
-        sum = sum + 0.6f * read (d16.start + t9.length, ch);
-        sum = sum + 0.5f * read (d16.start + t10.length, ch);
-        output[ch] = 0.6f * sum;
-    }
-
-    s.outLeft = output[0];
-    s.outRight = output[1];
+    s.outLeft = output.left();
+    s.outRight = output.right();
 
     // Modulated rewrites after the output: D4 by LFOs 0 (left) and 2 (right), D8 by 1 and 3.
-    const float rs = s.rateRatio;
+    const auto rs = StereoLanes::both (s.rateRatio);
+    const auto maxOffset = StereoLanes::both (maxModulatedOffset);
     const DelaySegment* modulated[2] { &d4, &d8 };
     for (int j = 0; j < 2; ++j)
     {
         const auto& seg = *modulated[j];
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            float m = (s.lfos[j + 2 * ch].value + 1.0f) * rs;
-            if (m > maxModulatedOffset)
-                m = maxModulatedOffset;
-            write (seg.start + t11.length, ch, s.readInterpolated (seg.start, m, ch));
-        }
+        const auto m = (StereoLanes::of (s.lfos[j].value, s.lfos[j + 2].value) + StereoLanes::both (1.0f)) * rs;
+        // m > maxOffset ? maxOffset : m
+        readInterpolated (ring, seg.start, StereoLanes::minimum (maxOffset, m)).storeFrame (ring.frame (seg.start + t11.length));
     }
 
     for (int k = 0; k < 4; ++k)
         s.tickLfo (k);
 
     // Overflow from huge finite input must not stay in the ring: start again from silence.
-    if (! isFinitePair (s.outLeft, s.outRight))
-    {
-        s.clearPool (requiredLength);
-        s.outLeft = s.outRight = 0.0f;
-    }
+    finishFrame (s.outLeft, s.outRight);
 }

@@ -39,24 +39,20 @@ void AlgoShim2::process (float left, float right) noexcept
     const float a = 1.0f - 0.92f * d;
 
     s.readTransposed (transposerSegment.start, s.pitchRamps[0].position);
-    const float ps[2] { s.scratch[0], s.scratch[3] };
-    const float in[2] { left, right };
+    const auto ps = StereoLanes::of (s.scratch[0], s.scratch[3]);
+    const auto x = StereoLanes::both (a) * StereoLanes::of (left, right);
 
-    float out[2];
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        const float x = a * in[ch];
+    // Loop input plus its 1860 Hz low-passed copy: lows pass the loop with twice the gain of highs.
+    const auto q = StereoLanes::both (0.25f) * x + StereoLanes::both (0.12f) * ps;
+    auto boost = StereoLanes::loadPair (boostState);
+    boost = ((q - boost) * StereoLanes::both (boostCoefficient) + boost).flushed();
+    boost.storePair (boostState);
+    (q + boost).flushed().storeFrame (frameAt (transposerSegment.start));
 
-        // Loop input plus its 1860 Hz low-passed copy: lows pass the loop with twice the gain of highs.
-        const float q = 0.25f * x + 0.12f * ps[ch];
-        boostState[ch] = flush ((q - boostState[ch]) * boostCoefficient + boostState[ch]);
-        writeStart (transposerSegment, ch, flush (q + boostState[ch]));
+    const auto t = StereoLanes::both (0.6f) * x + ps;
+    const auto out = StereoLanes::both (outputGain) * diffuseAndTank (t, g, allPassGain, crossFeedback);
 
-        const float t = 0.6f * x + ps[ch];
-        out[ch] = outputGain * diffuseAndTank (ch, t, g, allPassGain, crossFeedback);
-    }
-
-    if (! writeOutput (out[0], out[1]))
+    if (! finishFrame (out.left(), out.right()))
         boostState[0] = boostState[1] = 0.0f;
 
     modulateAndTick();

@@ -43,25 +43,21 @@ void AlgoShimdown::process (float left, float right) noexcept
     const StereoPair lowPassed = transposerLowPass[0].process (s.scratch[0], s.scratch[3]);
     const StereoPair f = transposerLowPass[1].process (lowPassed);
     for (auto& filter : transposerLowPass)
-        filter.state = { flush (filter.state.left), flush (filter.state.right) };
+        filter.state = { flushSubnormal (filter.state.left), flushSubnormal (filter.state.right) };
 
-    const float fs[2] { f.left, f.right };
-    const float in[2] { left, right };
+    const auto fs = StereoLanes::of (f.left, f.right);
+    const auto x = StereoLanes::both (a) * StereoLanes::of (left, right);
 
-    float out[2];
-    for (int ch = 0; ch < 2; ++ch)
-    {
-        const float x = a * in[ch];
+    const auto q = StereoLanes::both (0.12f) * fs + StereoLanes::both (0.25f) * x;
+    auto boost = StereoLanes::loadPair (boostState);
+    boost = ((q - boost) * StereoLanes::both (boostCoefficient) + boost).flushed();
+    boost.storePair (boostState);
+    (q + boost).flushed().storeFrame (frameAt (transposerSegment.start));
 
-        const float q = 0.12f * fs[ch] + 0.25f * x;
-        boostState[ch] = flush ((q - boostState[ch]) * boostCoefficient + boostState[ch]);
-        writeStart (transposerSegment, ch, flush (q + boostState[ch]));
+    const auto t = StereoLanes::both (0.2f) * x + fs;
+    const auto out = StereoLanes::both (outputGain) * diffuseAndTank (t, g, allPassGain, crossFeedback);
 
-        const float t = 0.2f * x + fs[ch];
-        out[ch] = outputGain * diffuseAndTank (ch, t, g, allPassGain, crossFeedback);
-    }
-
-    if (! writeOutput (out[0], out[1]))
+    if (! finishFrame (out.left(), out.right()))
     {
         boostState[0] = boostState[1] = 0.0f;
         transposerLowPass[0].state = {};

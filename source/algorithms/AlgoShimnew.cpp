@@ -56,16 +56,8 @@ void AlgoShimnew::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
     scaleTaps (rateRatio);
 }
 
-float AlgoShimnew::modulatedRead (const DelaySegment& s, float lfoValue, float slotRatio, int channel) noexcept
-{
-    // The read stays inside the segment; the limit only acts above about 790 kHz.
-    const float m = std::min ((lfoValue + 1.0f) * slotRatio, static_cast<float> (s.length - 1u));
-    return slot().readInterpolated (s.start, m, channel);
-}
-
 void AlgoShimnew::clearState() noexcept
 {
-    slot().clearPool (requiredLength);
     outputLowPassState[0] = outputLowPassState[1] = 0.0f;
     inputHighPassState[0] = inputHighPassState[1] = 0.0f;
 }
@@ -87,75 +79,72 @@ void AlgoShimnew::process (float left, float right) noexcept
 
     s.advance();
 
-    const float x[2] { (0.5f * left) * a, (0.5f * right) * a };
-    writeStart (d[16], 0, x[0]);
-    writeStart (d[16], 1, x[1]);
+    const auto ring = s.view();
+    const auto x = (StereoLanes::both (0.5f) * StereoLanes::of (left, right)) * StereoLanes::both (a);
+    x.storeFrame (ring.frame (d[16].start));
 
     // Two octave-up transposers in series: the second transposes the first one's output.
-    s.readTransposed (d[16].start, s.pitchRamps[0].position);
-    const float p1[2] { s.scratch[0], s.scratch[3] };
-    writeStart (d[17], 0, p1[0]);
-    writeStart (d[17], 1, p1[1]);
+    const auto p1 = s.transposed (d[16].start, s.pitchRamps[0].position);
+    p1.storeFrame (ring.frame (d[17].start));
+    const auto p2 = s.transposed (d[17].start, s.pitchRamps[1].position);
 
-    s.readTransposed (d[17].start, s.pitchRamps[1].position);
-    const float p2[2] { s.scratch[0], s.scratch[3] };
+    const auto sh = StereoLanes::both (0.8f) * p2 + StereoLanes::both (0.7f) * p1;
+    auto hp = StereoLanes::loadPair (inputHighPassState);
+    hp = ((x - hp) * StereoLanes::both (inputHighPassCoefficient) + hp).flushed();
+    hp.storePair (inputHighPassState);
+    auto v = (x - hp) + StereoLanes::both (0.25f) * sh;
 
-    const float rs = s.rateRatio;
-    float output[2];
+    const auto gain = StereoLanes::both (allpassGain);
+    for (int k = 0; k < 4; ++k)
+        v = allpassB (ring, d[k], readEnd (ring, d[k], t[k].length), v, gain);
+    const auto diffused = v;
 
-    for (int ch = 0; ch < 2; ++ch)
+    // Modulated transfers into the stages' short segments, before this call's stage writes.
+    const auto rs = StereoLanes::both (s.rateRatio);
+    const auto lfoA = StereoLanes::of (s.lfos[0].value, s.lfos[2].value);
+    const auto lfoB = StereoLanes::of (s.lfos[1].value, s.lfos[3].value);
+    auto transfer = [&ring, rs] (const DelaySegment& from, const DelaySegment& to, StereoLanes lfo)
     {
-        const float sh = 0.8f * p2[ch] + 0.7f * p1[ch];
+        // The read stays inside the segment; the limit only acts above about 790 kHz.
+        const auto limit = StereoLanes::both (static_cast<float> (from.length - 1u));
+        const auto m = StereoLanes::minimum (limit, (lfo + StereoLanes::both (1.0f)) * rs); // std::min (m, limit)
+        readInterpolated (ring, from.start, m).storeFrame (ring.frame (to.start));
+    };
+    transfer (d[4], d[5], lfoA);
+    transfer (d[6], d[7], lfoA);
+    transfer (d[8], d[9], lfoB);
+    transfer (d[10], d[11], lfoB);
 
-        float& hp = inputHighPassState[ch];
-        hp = (x[ch] - hp) * inputHighPassCoefficient + hp;
-        hp = flushSubnormal (hp);
-        float v = (x[ch] - hp) + 0.25f * sh;
+    // Four stages: form-B all-pass from P through the transfer to Q.end, then delay O.
+    const auto loopGain = StereoLanes::both (gn);
+    const auto upper = StereoLanes::both (stageLimit);
+    const auto lower = StereoLanes::both (-stageLimit);
+    for (int k = 0; k < 4; ++k)
+    {
+        const auto& p = d[4 + 2 * k];
+        const auto& q = d[5 + 2 * k];
+        const auto& o = d[12 + k];
+        const auto& previous = d[12 + (k + 3) % 4];
 
-        for (int k = 0; k < 4; ++k)
-            v = allpassB (d[k], endFor (d[k], ch, t[k].length), ch, v, allpassGain);
-        const float diffused = v;
-
-        // Modulated transfers into the stages' short segments, before this call's stage writes.
-        const float lfoA = s.lfos[ch == 0 ? 0 : 2].value;
-        const float lfoB = s.lfos[ch == 0 ? 1 : 3].value;
-        writeStart (d[5], ch, modulatedRead (d[4], lfoA, rs, ch));
-        writeStart (d[7], ch, modulatedRead (d[6], lfoA, rs, ch));
-        writeStart (d[9], ch, modulatedRead (d[8], lfoB, rs, ch));
-        writeStart (d[11], ch, modulatedRead (d[10], lfoB, rs, ch));
-
-        // Four stages: form-B all-pass from P through the transfer to Q.end, then delay O.
-        for (int k = 0; k < 4; ++k)
-        {
-            const auto& p = d[4 + 2 * k];
-            const auto& q = d[5 + 2 * k];
-            const auto& o = d[12 + k];
-            const auto& previous = d[12 + (k + 3) % 4];
-
-            const float u = gn * readEnd (previous, ch);
-            float y = allpassB (p, q.end, ch, u, allpassGain);
-            if (k == 0)
-                y = y + diffused;
-            writeStart (o, ch, std::min (std::max (y, -stageLimit), stageLimit));
-        }
-
-        const float o = 0.45f * read (d[12].start + t[4].length, ch) + 0.45f * read (d[13].start + t[5].length, ch)
-                      + 0.45f * read (d[14].start + t[6].length, ch) + 0.45f * read (d[15].start + t[7].length, ch);
-        float& lp = outputLowPassState[ch];
-        lp = (o - lp) * outputLowPassCoefficient + lp;
-        lp = flushSubnormal (lp);
-        output[ch] = 2.0f * (1.4f * lp);
+        const auto u = loopGain * StereoLanes::loadFrame (ring.frame (previous.end));
+        auto y = allpassB (ring, p, StereoLanes::loadFrame (ring.frame (q.end)), u, gain);
+        if (k == 0)
+            y = y + diffused;
+        // std::min (std::max (y, -limit), limit)
+        StereoLanes::minimum (upper, StereoLanes::maximum (lower, y)).storeFrame (ring.frame (o.start));
     }
+
+    auto tap = [&ring] (const DelaySegment& seg, const DelayTap& tapLength) { return StereoLanes::loadFrame (ring.frame (seg.start + tapLength.length)); };
+    const auto tapGain = StereoLanes::both (0.45f);
+    const auto sum = tapGain * tap (d[12], t[4]) + tapGain * tap (d[13], t[5]) + tapGain * tap (d[14], t[6]) + tapGain * tap (d[15], t[7]);
+    auto lp = StereoLanes::loadPair (outputLowPassState);
+    lp = ((sum - lp) * StereoLanes::both (outputLowPassCoefficient) + lp).flushed();
+    lp.storePair (outputLowPassState);
+    const auto out = StereoLanes::both (2.0f) * (StereoLanes::both (1.4f) * lp);
 
     // An overflow anywhere in the ring reaches the output: start again from silence.
-    if (! isFiniteSample (output[0]) || ! isFiniteSample (output[1]))
-    {
+    if (! finishFrame (out.left(), out.right()))
         clearState();
-        output[0] = output[1] = 0.0f;
-    }
-
-    s.outLeft = output[0];
-    s.outRight = output[1];
 
     for (int k = 0; k < 4; ++k)
         s.tickLfo (k);

@@ -29,6 +29,6 @@ public:
     DelayTap t[8];
 
 private:
-    float modulatedRead (const DelaySegment& s, float lfoValue, float slotRatio, int channel) noexcept;
+    /** Clears the filter states; the ring is cleared by finishFrame. */
     void clearState() noexcept;
 };

@@ -32,11 +32,9 @@ void AlgoSkynet1::process (float left, float right) noexcept
     const float a = 1.0f - 0.92f * d;
     const float g = tankGain (d, decayScale);
 
-    const float in[2] { a * left, a * right };
-    float out[2];
-    for (int ch = 0; ch < 2; ++ch)
-        out[ch] = outputGain * diffuseAndTank (ch, in[ch], g, allPassGain, crossFeedback);
+    const auto in = StereoLanes::both (a) * StereoLanes::of (left, right);
+    const auto out = StereoLanes::both (outputGain) * diffuseAndTank (in, g, allPassGain, crossFeedback);
 
-    writeOutput (out[0], out[1]);
+    finishFrame (out.left(), out.right());
     modulateAndTick();
 }

@@ -48,7 +48,6 @@ void AlgoSkynet2::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
 
 void AlgoSkynet2::clearState() noexcept
 {
-    slot().clearPool (requiredLength);
     for (int i = 0; i < 8; ++i)
         lowPassState[i] = shelfState[i] = 0.0f;
 }
@@ -69,72 +68,68 @@ void AlgoSkynet2::process (float left, float right) noexcept
 
     s.advance();
 
-    const float inputLevel = 1.0f - 0.65f * decay;
-    const float rs = s.rateRatio;
-    const float input[2] { left, right };
-    float output[2];
+    const auto ring = s.view();
+    const auto diffuserG = StereoLanes::both (diffuserGain);
+    const auto firstG = StereoLanes::both (firstAllpassGain);
+    const auto secondG = StereoLanes::both (secondAllpassGain);
+    const auto tankGain = StereoLanes::both (g2);
+    const auto lowPassC = StereoLanes::both (lowPassCoefficient);
+    const auto shelfC = StereoLanes::both (shelfCoefficient);
+    auto end = [&ring] (const DelaySegment& seg) { return StereoLanes::loadFrame (ring.frame (seg.end)); };
 
-    for (int ch = 0; ch < 2; ++ch)
+    // Diffusers, the right channel reading a few frames short.
+    auto x = StereoLanes::both (1.0f - 0.65f * decay) * StereoLanes::of (left, right);
+    for (int k = 0; k < 4; ++k)
+        x = allpassB (ring, d[k], readEnd (ring, d[k], t[3 + k].length), x, diffuserG);
+    const auto diffused = x;
+
+    // Modulated copies into the first all-passes' long segments, read at 1 + rs * lfo. Above
+    // about 68 kHz the reach (which grows with rs^2) passes into the next segment; the tank
+    // still decays there, and that is how the algorithm sounds at those rates.
+    const auto rs = StereoLanes::both (s.rateRatio);
+    const auto lfoSlow = StereoLanes::of (s.lfos[0].value, s.lfos[2].value);
+    const auto lfoFast = StereoLanes::of (s.lfos[1].value, s.lfos[3].value);
+    for (int k = 0; k < 4; ++k)
+        readInterpolated (ring, d[12 + k].start + 1u, rs * (k < 2 ? lfoSlow : lfoFast)).storeFrame (ring.frame (d[4 + k].start));
+
+    const DelaySegment* stageDelay[4] { &d[17], &d[18], &d[19], &d[16] };
+    StereoLanes z[4];
+    auto u = end (d[16]) + diffused;
+
+    for (int k = 0; k < 4; ++k)
     {
-        // Diffusers, the right channel reading a few frames short.
-        float x = inputLevel * input[ch];
-        for (int k = 0; k < 4; ++k)
-            x = allpassB (d[k], endFor (d[k], ch, t[3 + k].length), ch, x, diffuserGain);
-        const float diffused = x;
+        if (k > 0)
+            u = end (*stageDelay[k - 1]);
 
-        // Modulated copies into the first all-passes' long segments, read at 1 + rs * lfo. Above
-        // about 68 kHz the reach (which grows with rs^2) passes into the next segment; the tank
-        // still decays there, and that is how the algorithm sounds at those rates.
-        const float lfoSlow = s.lfos[ch == 0 ? 0 : 2].value;
-        const float lfoFast = s.lfos[ch == 0 ? 1 : 3].value;
-        for (int k = 0; k < 4; ++k)
-            writeStart (d[4 + k], ch, s.readInterpolated (d[12 + k].start + 1u, rs * (k < 2 ? lfoSlow : lfoFast), ch));
+        const auto y = allpassA (ring, d[12 + k], end (d[4 + k]), u, firstG);
+        const auto y2 = allpassA (ring, d[8 + k], end (d[8 + k]), y, secondG);
+        const auto w = tankGain * y2;
 
-        const DelaySegment* stageDelay[4] { &d[17], &d[18], &d[19], &d[16] };
-        float z[4];
-        float u = readEnd (d[16], ch) + diffused;
+        auto ls = StereoLanes::loadFrame (lowPassState + 2 * k);
+        ls = (w - ls) * lowPassC + ls;
+        ls.storeFrame (lowPassState + 2 * k);
+        const auto p = w - (w - ls);
 
-        for (int k = 0; k < 4; ++k)
-        {
-            if (k > 0)
-                u = readEnd (*stageDelay[k - 1], ch);
+        auto ss = StereoLanes::loadFrame (shelfState + 2 * k);
+        ss = (p - ss) * shelfC + ss;
+        ss.storeFrame (shelfState + 2 * k);
+        z[k] = p - StereoLanes::both (0.5f) * ss;
 
-            const float y = allpassA (d[12 + k], d[4 + k].end, ch, u, firstAllpassGain);
-            const float y2 = allpassA (d[8 + k], d[8 + k].end, ch, y, secondAllpassGain);
-            const float w = g2 * y2;
-
-            const int state = 2 * k + ch;
-            float ls = lowPassState[state];
-            ls = (w - ls) * lowPassCoefficient + ls;
-            lowPassState[state] = ls;
-            const float p = w - (w - ls);
-
-            float ss = shelfState[state];
-            ss = (p - ss) * shelfCoefficient + ss;
-            shelfState[state] = ss;
-            z[k] = p - 0.5f * ss;
-
-            writeStart (*stageDelay[k], ch, z[k]);
-        }
-
-        float sum = 0.0f;
-        sum += 0.8f * z[0];
-        sum += 0.8f * z[1];
-        sum += 1.5f * read (d[19].start + t[0].length, ch);
-        sum += 1.1f * read (d[17].start + t[1].length, ch);
-        sum += 1.1f * read (d[16].start + t[2].length, ch);
-        output[ch] = 1.25f * sum;
+        z[k].storeFrame (ring.frame (stageDelay[k]->start));
     }
+
+    auto tap = [&ring] (const DelaySegment& seg, const DelayTap& tapLength) { return StereoLanes::loadFrame (ring.frame (seg.start + tapLength.length)); };
+    auto sum = StereoLanes::both (0.0f);
+    sum = sum + StereoLanes::both (0.8f) * z[0];
+    sum = sum + StereoLanes::both (0.8f) * z[1];
+    sum = sum + StereoLanes::both (1.5f) * tap (d[19], t[0]);
+    sum = sum + StereoLanes::both (1.1f) * tap (d[17], t[1]);
+    sum = sum + StereoLanes::both (1.1f) * tap (d[16], t[2]);
+    const auto out = StereoLanes::both (1.25f) * sum;
 
     // An overflow anywhere in the tank reaches the output: start again from silence.
-    if (! isFiniteSample (output[0]) || ! isFiniteSample (output[1]))
-    {
+    if (! finishFrame (out.left(), out.right()))
         clearState();
-        output[0] = output[1] = 0.0f;
-    }
-
-    s.outLeft = output[0];
-    s.outRight = output[1];
 
     for (int k = 0; k < 4; ++k)
         s.tickLfo (k);

@@ -27,5 +27,6 @@ public:
     DelayTap t[7];
 
 private:
+    /** Clears the filter states; the ring is cleared by finishFrame. */
     void clearState() noexcept;
 };

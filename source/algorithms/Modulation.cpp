@@ -21,18 +21,6 @@ const std::array<uint16_t, 16384> quarterSine = makeQuarterSine();
 
 const uint16_t* const quarterSineTable = quarterSine.data();
 
-uint16_t sineLookup (uint32_t i) noexcept
-{
-    i &= 0xFFFFu;
-    if (i < 16384u)
-        return quarterSine[i];
-    if (i < 32768u)
-        return quarterSine[32767u - i];
-    if (i < 49152u)
-        return static_cast<uint16_t> (65535u - quarterSine[i - 32768u]);
-    return static_cast<uint16_t> (65535u - quarterSine[65535u - i]);
-}
-
 uint32_t lfoIncrement (float c, float slotRatio) noexcept
 {
     if (slotRatio <= 0.0f)

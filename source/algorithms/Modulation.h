@@ -33,7 +33,17 @@ constexpr uint32_t lfoPhaseOffsets[4] { 0u, 0u, 0x2AAAAAAAu, 0x55555580u };
 extern const uint16_t* const quarterSineTable;
 
 /** Full sine from the quarter table, i = 0..65535; unipolar, 0..65535. */
-uint16_t sineLookup (uint32_t i) noexcept;
+inline uint16_t sineLookup (uint32_t i) noexcept
+{
+    i &= 0xFFFFu;
+    if (i < 16384u)
+        return quarterSineTable[i];
+    if (i < 32768u)
+        return quarterSineTable[32767u - i];
+    if (i < 49152u)
+        return static_cast<uint16_t> (65535u - quarterSineTable[i - 32768u]);
+    return static_cast<uint16_t> (65535u - quarterSineTable[65535u - i]);
+}
 
 /** Phase increment per tick for an LFO constant C = f * 2^32 / 48000 at slot ratio rs (0 while rs is 0). */
 uint32_t lfoIncrement (float c, float slotRatio) noexcept;

@@ -7,11 +7,6 @@ namespace
 constexpr float diffuserLengths[4] { 179.0f, 443.0f, 810.0f, 1351.0f };
 constexpr float transposerLength = 5120.0f; // covers the transposer's 4096-frame window and its 256-frame fade
 constexpr float modulationTapLength = 138.0f;
-
-bool isFinite (float x) noexcept
-{
-    return std::abs (x) <= FLT_MAX;
-}
 } // namespace
 
 SkynetTank::SkynetTank (const float (&rightShort)[4], bool withTransposer) noexcept
@@ -44,44 +39,50 @@ void SkynetTank::prepareTank (DspEngine& e, AlgoSlot* s, int index, const TankLf
 }
 
 
-float SkynetTank::diffuseAndTank (int ch, float x, float g, float allPassGain, float crossFeedback) const noexcept
+StereoLanes SkynetTank::diffuseAndTank (StereoLanes x, float g, float allPassGain, float crossFeedback) noexcept
 {
-    float y = x;
+    const auto ring = slot().view();
+    const auto gain = StereoLanes::both (allPassGain);
+
+    // Form A diffusers; the right channel reads short of each end.
+    StereoLanes y = x;
     for (int k = 0; k < 4; ++k)
-        y = allPassA (diffuser[k], endFor (diffuser[k], ch, diffuserShort[k].length), ch, y, allPassGain);
-    const float s = y;
+    {
+        const auto& segment = diffuser[k];
+        const auto d = StereoLanes::loadPair (ring.sample (segment.end, 0), ring.sample (segment.end - diffuserShort[k].length, 1));
+        const auto v = (y + gain * d).flushed();
+        v.storeFrame (ring.frame (segment.start));
+        y = d - gain * v;
+    }
+    const StereoLanes diffused = y;
+    const auto feedback = StereoLanes::both (crossFeedback);
+    const auto tankGain = StereoLanes::both (g);
 
-    const float u1 = s + crossFeedback * readEnd (branch2Long, ch);
-    const float w1 = flush (g * allPassB (branch1AllPass, branch1AllPass.end, ch, u1, allPassGain));
-    writeStart (branch1Long, ch, w1);
+    // Branch 1: form B all-pass, then the long segment.
+    const auto u1 = diffused + feedback * StereoLanes::loadFrame (ring.frame (branch2Long.end));
+    const auto d1 = StereoLanes::loadFrame (ring.frame (branch1AllPass.end));
+    const auto v1 = (u1 - gain * d1).flushed();
+    v1.storeFrame (ring.frame (branch1AllPass.start));
+    const auto w1 = (tankGain * (d1 + gain * v1)).flushed();
+    w1.storeFrame (ring.frame (branch1Long.start));
 
-    const float u2 = s + crossFeedback * readEnd (branch1Long, ch);
-    const float w2 = flush (g * allPassA (branch2AllPass, branch2AllPass.end, ch, u2, allPassGain));
-    writeStart (branch2Long, ch, w2);
+    // Branch 2: form A all-pass, then the long segment.
+    const auto u2 = diffused + feedback * StereoLanes::loadFrame (ring.frame (branch1Long.end));
+    const auto d2 = StereoLanes::loadFrame (ring.frame (branch2AllPass.end));
+    const auto v2 = (u2 + gain * d2).flushed();
+    v2.storeFrame (ring.frame (branch2AllPass.start));
+    const auto w2 = (tankGain * (d2 - gain * v2)).flushed();
+    w2.storeFrame (ring.frame (branch2Long.start));
 
     return w1 + w2;
 }
 
-bool SkynetTank::writeOutput (float left, float right) const noexcept
+void SkynetTank::modulateAndTick() noexcept
 {
     auto& s = slot();
-    if (isFinite (left) && isFinite (right))
-    {
-        s.outLeft = left;
-        s.outRight = right;
-        return true;
-    }
-
-    s.clearPool (requiredLength);
-    s.outLeft = 0.0f;
-    s.outRight = 0.0f;
-    return false;
-}
-
-void SkynetTank::modulateAndTick() const noexcept
-{
-    auto& s = slot();
-    const float rs = s.rateRatio;
+    const auto ring = s.view();
+    const auto rs = StereoLanes::both (s.rateRatio);
+    const auto limit = StereoLanes::both (modulationLimit);
     const uint32_t tap = modulationTap.length;
 
     // LFO 0 (left) and 2 (right) move D5's read, LFO 1 (left) and 3 (right) D7's.
@@ -89,12 +90,8 @@ void SkynetTank::modulateAndTick() const noexcept
     for (int b = 0; b < 2; ++b)
     {
         const auto& seg = *longSegment[b];
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            float m = rs * s.lfos[b + 2 * ch].value;
-            m = m < modulationLimit ? m : modulationLimit;
-            write (seg.start + tap, ch, flush (s.readInterpolated (seg.start, m, ch)));
-        }
+        const auto m = StereoLanes::minimum (rs * StereoLanes::of (s.lfos[b].value, s.lfos[b + 2].value), limit);
+        readInterpolated (ring, seg.start, m).flushed().storeFrame (ring.frame (seg.start + tap));
     }
 
     for (int k = 0; k < 4; ++k)

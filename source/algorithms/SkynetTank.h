@@ -2,6 +2,7 @@
 
 #include "algorithms/AbstractAlgo.h"
 #include "algorithms/SampleHygiene.h"
+#include "algorithms/StereoLanes.h"
 
 #include <cfloat>
 #include <cmath>
@@ -47,36 +48,12 @@ protected:
     /** Tank gain for DECAY d (0..1): (0.6375 d + 0.3625) * scale. */
     static float tankGain (float d, float scale) noexcept { return (0.6375f * d + 0.3625f) * scale; }
 
-    /** Diffusers on x, then both branches, for one channel; returns w1 + w2. */
-    float diffuseAndTank (int channel, float x, float g, float allPassGain, float crossFeedback) const noexcept;
+    /** Diffusers on x, then both branches, both channels at once; returns w1 + w2. */
+    StereoLanes diffuseAndTank (StereoLanes x, float g, float allPassGain, float crossFeedback) noexcept;
 
-    /**
-        Writes the slot's output pair. A non-finite result (overflow) clears the pool and outputs
-        silence instead, so the algorithm recovers; returns false then, and the caller clears its own state.
-    */
-    bool writeOutput (float left, float right) const noexcept;
+    /** The ring frame (left, then right) at pool position p. */
+    float* frameAt (uint32_t p) noexcept { return &slot().at (p, 0); }
 
     /** Stores the modulated reads of D5 and D7 at T4 and ticks LFOs 0..3. */
-    void modulateAndTick() const noexcept;
-
-    /** Zero for a subnormal value: decaying loops then reach exact silence instead of lingering there. */
-    static float flush (float v) noexcept { return flushSubnormal (v); }
-
-    /** Form A all-pass whose stored value is flushed: v = x + g d; write v; y = d - g v. */
-    float allPassA (const DelaySegment& s, uint32_t dPos, int channel, float x, float g) const noexcept
-    {
-        const float d = read (dPos, channel);
-        const float v = flush (x + g * d);
-        writeStart (s, channel, v);
-        return d - g * v;
-    }
-
-    /** Form B all-pass whose stored value is flushed: v = x - g d; write v; y = d + g v. */
-    float allPassB (const DelaySegment& s, uint32_t dPos, int channel, float x, float g) const noexcept
-    {
-        const float d = read (dPos, channel);
-        const float v = flush (x - g * d);
-        writeStart (s, channel, v);
-        return d + g * v;
-    }
+    void modulateAndTick() noexcept;
 };

@@ -3,14 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-void AlgoSlot::tickLfo (int k) noexcept
-{
-    auto& lfo = lfos[k];
-    lfo.phase += lfo.increment;
-    const uint32_t index = (lfo.phaseOffset + lfo.phase) >> 16;
-    lfo.value = static_cast<float> (sineLookup (index)) * lfo.depth;
-}
-
 void AlgoSlot::updateRamp (int k) noexcept
 {
     auto& ramp = pitchRamps[k];
@@ -22,14 +14,11 @@ void AlgoSlot::updateRamp (int k) noexcept
         ramp.position = 0.0f;
 }
 
-void AlgoSlot::readTransposed (uint32_t segmentStart, float position) noexcept
+StereoLanes AlgoSlot::transposed (uint32_t segmentStart, float position) noexcept
 {
     // An unprepared slot has no window to read from.
     if (rateRatio <= 0.0f || bufferLength == 0)
-    {
-        scratch[0] = scratch[3] = 0.0f;
-        return;
-    }
+        return StereoLanes::both (0.0f);
 
     const float p = position * rateRatio;
     const float window = pitchWindow * rateRatio;
@@ -38,22 +27,28 @@ void AlgoSlot::readTransposed (uint32_t segmentStart, float position) noexcept
     const auto n = static_cast<uint32_t> (static_cast<int32_t> (p));
     const float fraction = p - static_cast<float> (n);
     const uint32_t mainHead = segmentStart + static_cast<uint32_t> (static_cast<int32_t> (fade)) + n;
+    const auto ring = view();
 
-    for (int channel = 0; channel < 2; ++channel)
+    auto a0 = StereoLanes::loadFrame (ring.frame (mainHead));
+    auto a1 = StereoLanes::loadFrame (ring.frame (mainHead + 1u));
+
+    if (p >= window)
     {
-        float a0 = at (mainHead, channel);
-        float a1 = at (mainHead + 1u, channel);
-
-        if (p >= window)
-        {
-            const float g = (p - window) / fade;
-            const uint32_t fadingHead = segmentStart + static_cast<uint32_t> (static_cast<int32_t> (p - window));
-            a0 = g * at (fadingHead, channel) + (1.0f - g) * a0;
-            a1 = g * at (fadingHead + 1u, channel) + (1.0f - g) * a1;
-        }
-
-        scratch[channel * 3] = fraction * a1 + (1.0f - fraction) * a0;
+        const auto g = StereoLanes::both ((p - window) / fade);
+        const auto rest = StereoLanes::both (1.0f - (p - window) / fade);
+        const uint32_t fadingHead = segmentStart + static_cast<uint32_t> (static_cast<int32_t> (p - window));
+        a0 = g * StereoLanes::loadFrame (ring.frame (fadingHead)) + rest * a0;
+        a1 = g * StereoLanes::loadFrame (ring.frame (fadingHead + 1u)) + rest * a1;
     }
+
+    return StereoLanes::both (fraction) * a1 + StereoLanes::both (1.0f - fraction) * a0;
+}
+
+void AlgoSlot::readTransposed (uint32_t segmentStart, float position) noexcept
+{
+    const auto result = transposed (segmentStart, position);
+    scratch[0] = result.left();
+    scratch[3] = result.right();
 }
 
 void AlgoSlot::clearPool (uint32_t frames) noexcept

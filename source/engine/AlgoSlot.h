@@ -1,11 +1,25 @@
 #pragma once
 
 #include "algorithms/Modulation.h"
+#include "algorithms/StereoLanes.h"
 
 #include <cstdint>
 #include <memory>
 
 constexpr uint32_t noiseSeed = 0x20021967u;
+
+/** A view of a slot's ring as it stands between two turns: pool positions to float addresses. */
+struct RingView
+{
+    float* buffer;
+    uint32_t mask;
+    uint32_t writeIndex;
+
+    /** The frame (left, then right) at pool position p. */
+    float* frame (uint32_t p) const noexcept { return buffer + ((writeIndex + 2u * p) & mask); }
+    /** The sample of channel 0 (left) or 1 (right) at pool position p. */
+    float* sample (uint32_t p, int channel) const noexcept { return buffer + ((writeIndex + 2u * p + static_cast<uint32_t> (channel)) & mask); }
+};
 
 /**
     The working record of one of the four slots, shared by whichever algorithm plays there.
@@ -28,6 +42,9 @@ struct AlgoSlot
     PitchRamp pitchRamps[2];
     uint32_t noiseState = noiseSeed;
 
+    /** The ring as it stands now; valid until the next advance. */
+    RingView view() noexcept { return { buffer.get(), bufferLength - 1u, writeIndex }; }
+
     /** Turns the ring one frame: the write index moves one frame back, wrapping to the top. */
     void advance() noexcept
     {
@@ -42,6 +59,11 @@ struct AlgoSlot
         return buffer[(writeIndex + 2u * p + static_cast<uint32_t> (channel)) & (bufferLength - 1u)];
     }
 
+    float at (uint32_t p, int channel) const noexcept
+    {
+        return buffer[(writeIndex + 2u * p + static_cast<uint32_t> (channel)) & (bufferLength - 1u)];
+    }
+
     /** Linear interpolation between pool positions start + trunc(m) and the next one (m >= 0). */
     float readInterpolated (uint32_t start, float m, int channel) noexcept
     {
@@ -51,12 +73,20 @@ struct AlgoSlot
     }
 
     /** Advances LFO k and stores its new unipolar value. */
-    void tickLfo (int k) noexcept;
+    void tickLfo (int k) noexcept
+    {
+        auto& lfo = lfos[k];
+        lfo.phase += lfo.increment;
+        const uint32_t index = (lfo.phaseOffset + lfo.phase) >> 16;
+        lfo.value = static_cast<float> (sineLookup (index)) * lfo.depth;
+    }
 
     /** Advances transposer ramp k and recomputes its read position. */
     void updateRamp (int k) noexcept;
 
-    /** Two-head crossfading read from a segment start; result in scratch[0] (left) and scratch[3] (right). */
+    /** Two-head crossfading read from a segment start, both channels. */
+    StereoLanes transposed (uint32_t segmentStart, float position) noexcept;
+    /** transposed() into scratch[0] (left) and scratch[3] (right). */
     void readTransposed (uint32_t segmentStart, float position) noexcept;
 
     /** Clears the ring floats that pool positions 0 .. frames - 1 occupy now. */

@@ -61,20 +61,6 @@ void Controls::readParameterTargets() noexcept
     blendY.target = blendY.parameter->getValue();
 }
 
-void Controls::smoothParameters() noexcept
-{
-    for (auto* p : { &decay, &level, &mix, &lowPass, &highPass, &warp })
-        p->current = (p->target - p->current) * p->coefficient + p->current;
-
-    for (int s = 0; s < 4; ++s)
-        smoothTowards (targetWeights[s], weights[s]);
-}
-
-void Controls::smoothTowards (float target, float& current) noexcept
-{
-    current = (target - current) * smoothingCoefficient + current;
-}
-
 void Controls::parameterChanged (const juce::String& parameterID, float newValue)
 {
     processor.presetChanged = 1;

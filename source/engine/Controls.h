@@ -34,8 +34,19 @@ public:
     /** Reads the nine targets from the parameter objects (audio thread, or prepare). */
     void readParameterTargets() noexcept;
     /** One per-sample smoothing step of six controls and the four weights. */
-    void smoothParameters() noexcept;
-    static void smoothTowards (float target, float& current) noexcept;
+    void smoothParameters() noexcept
+    {
+        for (auto* p : { &decay, &level, &mix, &lowPass, &highPass, &warp })
+            p->current = (p->target - p->current) * p->coefficient + p->current;
+
+        for (int s = 0; s < 4; ++s)
+            smoothTowards (targetWeights[s], weights[s]);
+    }
+
+    static void smoothTowards (float target, float& current) noexcept
+    {
+        current = (target - current) * smoothingCoefficient + current;
+    }
 
     /** Called by the parameter tree, on whatever thread changed the parameter. */
     void parameterChanged (const juce::String& parameterID, float newValue) override;

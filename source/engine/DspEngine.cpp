@@ -9,7 +9,6 @@
 
 namespace
 {
-constexpr float twoPi = 6.2831855f;
 // Rings larger than this (about 1 GiB each) are refused: the engine then stays unprepared.
 constexpr uint64_t maxRingFloats = uint64_t { 1 } << 28;
 // Rings up to this size are cleared whole at a switch; larger ones only where the new algorithms read.
@@ -268,7 +267,7 @@ void DspEngine::processSample (float left, float right) noexcept
     smoothed[2] = (smoothed[1] - smoothed[2]) * warpSmoothing + smoothed[2];
 
     const float stepPosition = (1.0f - smoothed[2]) * static_cast<float> (warpSteps);
-    const int k = juce::jlimit (0, warpSteps, static_cast<int> (juce::jlimit (-1.0f, 769.0f, stepPosition)));
+    const int k = juce::jlimit (0, warpSteps, static_cast<int> (juce::jlimit (-1.0f, static_cast<float> (warpSteps + 1), stepPosition)));
     const uint32_t oldPhase = warp.phase;
     warp.phase = oldPhase + warp.steps[k];
 
@@ -283,10 +282,8 @@ void DspEngine::processSample (float left, float right) noexcept
     const float wetL = (w[1] * slots[1].outLeft + w[0] * slots[0].outLeft + w[2] * slots[2].outLeft + w[3] * slots[3].outLeft) * levelGain;
     const float wetR = (w[1] * slots[1].outRight + w[0] * slots[0].outRight + w[2] * slots[2].outRight + w[3] * slots[3].outRight) * levelGain;
 
-    outputHighPass.process (wetL, wetR);
-    const StereoPair hp = outputHighPass.lastOutput;
-    outputLowPass.process (hp);
-    const StereoPair lp = outputLowPass.lastOutput;
+    const StereoPair hp = outputHighPass.step (wetL, wetR);
+    const StereoPair lp = outputLowPass.step (hp.left, hp.right);
 
     const float xf = lowPassCutoff >= lowPassFadeStart ? (lowPassCutoff - lowPassFadeStart) / lowPassFadeWidth : 0.0f;
     const float fL = (1.0f - xf) * lp.left + xf * hp.left;

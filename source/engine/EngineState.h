@@ -2,6 +2,8 @@
 
 #include "presets/PresetBank.h"
 
+#include "processor/Vocabulary.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -41,7 +43,8 @@ struct EngineState
     float switchFade = 0.0f;
     std::atomic<uint16_t> switchState { static_cast<uint16_t> (SwitchState::idle) };
     std::atomic<int32_t> activeAlgorithm[4] { { 3 }, { 4 }, { 7 }, { 8 } };
-    std::atomic<int32_t> pendingAlgorithm[4] { { 4 }, { 5 }, { 8 }, { 9 } };
+    std::atomic<int32_t> pendingAlgorithm[4] { { defaultSelectorAlgorithms[0] }, { defaultSelectorAlgorithms[1] },
+                                               { defaultSelectorAlgorithms[2] }, { defaultSelectorAlgorithms[3] } };
     std::atomic<uint16_t> switchRequested { 0 };
 
     SwitchState getSwitchState() const noexcept { return static_cast<SwitchState> (switchState.load()); }

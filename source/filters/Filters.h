@@ -1,5 +1,9 @@
 #pragma once
 
+#include "algorithms/StereoLanes.h"
+
+#include <limits>
+
 /** A left/right pair of samples. */
 struct StereoPair
 {
@@ -32,8 +36,17 @@ public:
 
     /** Sets the coefficient from the stored cutoff and clears the state. */
     void prepare (float sampleRate) noexcept override;
-    StereoPair process (float left, float right) noexcept override;
-    StereoPair process (const StereoPair& input) noexcept override { return process (input.left, input.right); }
+    StereoPair process (float left, float right) noexcept override { return step (left, right); }
+    StereoPair process (const StereoPair& input) noexcept override { return step (input.left, input.right); }
+
+    /** The per-sample step, both channels at once. */
+    StereoPair step (float left, float right) noexcept
+    {
+        auto s = StereoLanes::of (state.left, state.right);
+        s = (StereoLanes::of (left, right) - s) * StereoLanes::both (coefficient) + s;
+        state = { s.left(), s.right() };
+        return state;
+    }
 
     float coefficient = 0.0f;
 };
@@ -46,12 +59,36 @@ public:
 
     /** Sets the coefficient from the stored cutoff and clears the state. */
     void prepare (float sampleRate) noexcept override;
-    /** Recomputes the coefficient for a new cutoff; the state is kept. */
-    void updateCoefficient (float cutoffHz, float sampleRate) noexcept;
-    StereoPair process (float left, float right) noexcept override;
-    StereoPair process (const StereoPair& input) noexcept override { return process (input.left, input.right); }
+    /** Recomputes the coefficient for a new cutoff or rate (nothing to do for the same ones); the state is kept. */
+    void updateCoefficient (float cutoffHz, float sampleRate) noexcept
+    {
+        // A settled cutoff gives the same coefficient again: skip the exp.
+        if (cutoffHz != coefficientCutoff || sampleRate != coefficientRate)
+            recomputeCoefficient (cutoffHz, sampleRate);
+    }
+    StereoPair process (float left, float right) noexcept override { return step (left, right); }
+    StereoPair process (const StereoPair& input) noexcept override { return step (input.left, input.right); }
+
+    /** The per-sample step, both channels at once; inline for the engine's per-frame path. */
+    StereoPair step (float left, float right) noexcept
+    {
+        const auto x = StereoLanes::of (left, right);
+        auto s = StereoLanes::of (state.left, state.right);
+        s = (x - s) * StereoLanes::both (coefficient) + s;
+        state = { s.left(), s.right() };
+        const auto y = x - s;
+        lastOutput = { y.left(), y.right() };
+        return lastOutput;
+    }
 
     float coefficient = 0.0f;
+
+private:
+    void recomputeCoefficient (float cutoffHz, float sampleRate) noexcept;
+
+    // The cutoff and rate the coefficient was computed for; NaN compares unequal, so the first update computes.
+    float coefficientCutoff = std::numeric_limits<float>::quiet_NaN();
+    float coefficientRate = std::numeric_limits<float>::quiet_NaN();
 };
 
 /** Resonant two-pole low-pass (cookbook biquad, direct form I). Stable only below half the sample rate. */
@@ -62,10 +99,36 @@ public:
 
     /** Stores q and omega from the stored cutoff; coefficients and history are kept. */
     void setup (float sampleRate, float qFactor) noexcept override;
-    /** Recomputes the coefficients for a new cutoff; the history is kept. */
-    void updateCoefficients (float cutoffHz, float sampleRate) noexcept;
-    StereoPair process (float left, float right) noexcept override;
-    StereoPair process (const StereoPair& input) noexcept override { return process (input.left, input.right); }
+    /** Recomputes the coefficients for a new cutoff or rate (nothing to do for the same ones); the history is kept. */
+    void updateCoefficients (float cutoffHz, float sampleRate) noexcept
+    {
+        // A settled cutoff gives the same coefficients again: skip the sin and cos.
+        if (cutoffHz != coefficientCutoff || sampleRate != coefficientRate)
+            recomputeCoefficients (cutoffHz, sampleRate);
+    }
+    StereoPair process (float left, float right) noexcept override { return step (left, right); }
+    StereoPair process (const StereoPair& input) noexcept override { return step (input.left, input.right); }
+
+    /** The per-sample step, both channels at once; inline for the engine's per-frame path. */
+    StereoPair step (float left, float right) noexcept
+    {
+        const auto x = StereoLanes::of (left, right);
+        const auto x1 = StereoLanes::loadPair (history[0], history[1]);
+        const auto x2 = StereoLanes::loadPair (history[2], history[3]);
+        const auto y1 = StereoLanes::loadPair (history[4], history[5]);
+        const auto y2 = StereoLanes::loadPair (history[6], history[7]);
+
+        const auto y = (((x + x2) * StereoLanes::both (0.5f) + x1) * StereoLanes::both (1.0f - cosOmega)
+                        + StereoLanes::both (2.0f * cosOmega) * y1 - StereoLanes::both (oneMinusAlpha) * y2)
+                       / StereoLanes::both (onePlusAlpha);
+
+        x1.storeFrame (history + 2);
+        x.storeFrame (history);
+        y1.storeFrame (history + 6);
+        y.storeFrame (history + 4);
+        lastOutput = { y.left(), y.right() };
+        return lastOutput;
+    }
 
     float q = 0.707f;
     float cosOmega = 0.0f;
@@ -75,4 +138,11 @@ public:
     float onePlusAlpha = 0.0f;
     float history[8] {}; // x1 L, x1 R, x2 L, x2 R, y1 L, y1 R, y2 L, y2 R
     float omega = 0.0f;
+
+private:
+    void recomputeCoefficients (float cutoffHz, float sampleRate) noexcept;
+
+    // The cutoff and rate the coefficients were computed for; NaN until then, and again after setup.
+    float coefficientCutoff = std::numeric_limits<float>::quiet_NaN();
+    float coefficientRate = std::numeric_limits<float>::quiet_NaN();
 };

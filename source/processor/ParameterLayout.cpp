@@ -51,10 +51,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     parameters.push_back (makePercentParameter (blendYId, blendYName, 50.0f));
 
     const char* selectorNames[] { "ALGORITHM A", "ALGORITHM B", "ALGORITHM C", "ALGORITHM D" };
-    const int selectorDefaults[] { 4, 5, 8, 9 };
     for (int i = 0; i < numSelectors; ++i)
         parameters.push_back (std::make_unique<ChoiceParameter> (juce::ParameterID { algorithmIds[i], 1 }, selectorNames[i],
-                                                                 algorithmNames, selectorDefaults[i]));
+                                                                 algorithmNames, defaultSelectorAlgorithms[i]));
 
     parameters.push_back (std::make_unique<juce::AudioParameterBool> (juce::ParameterID { mixLockId, 1 }, mixLockName, false));
 

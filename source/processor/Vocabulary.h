@@ -32,6 +32,8 @@ extern const juce::StringArray algorithmNames;
 
 constexpr int numAlgorithms = 12;
 constexpr int numSelectors = 4;
+/** The algorithm each selector shows in a new instance: SKYNET1, SKYNET2, SHIMDOWN, CLEAN CRUSH. */
+constexpr int defaultSelectorAlgorithms[numSelectors] { 4, 5, 8, 9 };
 
 extern const juce::String presetKey;
 extern const juce::String nameKey;

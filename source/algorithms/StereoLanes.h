@@ -1,0 +1,94 @@
+#pragma once
+
+#include <cfloat>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+/**
+    The left and right sample of one stereo frame, computed together. Every operation is the IEEE
+    single-precision operation that the scalar code performs on each channel, in the same operand
+    order, so the result is bit-identical to running the channels one after the other (SSE obeys the
+    same rounding and flush-to-zero settings as scalar float code on x86-64).
+
+    A frame in a slot's ring is two adjacent floats, left first: loadFrame and storeFrame move both.
+*/
+struct StereoLanes
+{
+#if defined(__SSE2__)
+    __m128 v; // lane 0 left, lane 1 right; lanes 2 and 3 carry nothing
+
+    static StereoLanes of (float left, float right) noexcept { return { _mm_unpacklo_ps (_mm_set_ss (left), _mm_set_ss (right)) }; }
+    static StereoLanes both (float x) noexcept { return { _mm_set1_ps (x) }; }
+    // The 64-bit moves go through the may-alias vector type, so they are ordinary float accesses to the compiler.
+    static StereoLanes loadFrame (const float* frame) noexcept { return { _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i_u*> (frame))) }; }
+    static StereoLanes loadPair (const float* left, const float* right) noexcept { return { _mm_unpacklo_ps (_mm_load_ss (left), _mm_load_ss (right)) }; }
+    static StereoLanes loadPair (const float (&pair)[2]) noexcept { return loadFrame (pair); }
+    static StereoLanes loadPair (float left, float right) noexcept { return of (left, right); }
+
+    void storeFrame (float* frame) const noexcept { _mm_storel_epi64 (reinterpret_cast<__m128i_u*> (frame), _mm_castps_si128 (v)); }
+    void storePair (float (&pair)[2]) const noexcept { storeFrame (pair); }
+    float left() const noexcept { return _mm_cvtss_f32 (v); }
+    float right() const noexcept { return _mm_cvtss_f32 (_mm_shuffle_ps (v, v, 1)); }
+
+    friend StereoLanes operator+ (StereoLanes a, StereoLanes b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
+    friend StereoLanes operator- (StereoLanes a, StereoLanes b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
+    friend StereoLanes operator* (StereoLanes a, StereoLanes b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
+    friend StereoLanes operator/ (StereoLanes a, StereoLanes b) noexcept { return { _mm_div_ps (a.v, b.v) }; }
+    /** a > b ? a : b on each lane (b when either is NaN). */
+    static StereoLanes maximum (StereoLanes a, StereoLanes b) noexcept { return { _mm_max_ps (a.v, b.v) }; }
+    /** cleanStored on each lane: a normal finite value stays, anything else (0, subnormal, infinite, NaN) becomes +0. */
+    StereoLanes cleaned() const noexcept
+    {
+        const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), v);
+        const __m128 normal = _mm_and_ps (_mm_cmpge_ps (magnitude, _mm_set1_ps (FLT_MIN)), _mm_cmple_ps (magnitude, _mm_set1_ps (FLT_MAX)));
+        return { _mm_and_ps (v, normal) };
+    }
+
+    /** Left lane from l, right lane from r. */
+    static StereoLanes pick (StereoLanes l, StereoLanes r) noexcept { return { _mm_move_ss (r.v, l.v) }; }
+    /** a < b ? a : b on each lane (b when either is NaN). */
+    static StereoLanes minimum (StereoLanes a, StereoLanes b) noexcept { return { _mm_min_ps (a.v, b.v) }; }
+
+    /** flushSubnormal on each lane: a value below the normal range (and -0) becomes +0; NaN stays. */
+    StereoLanes flushed() const noexcept
+    {
+        const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), v);
+        return { _mm_and_ps (v, _mm_cmpnlt_ps (magnitude, _mm_set1_ps (FLT_MIN))) };
+    }
+#else
+    float l, r;
+
+    static StereoLanes of (float left, float right) noexcept { return { left, right }; }
+    static StereoLanes both (float x) noexcept { return { x, x }; }
+    static StereoLanes loadFrame (const float* frame) noexcept { return { frame[0], frame[1] }; }
+    static StereoLanes loadPair (const float* left, const float* right) noexcept { return { *left, *right }; }
+    static StereoLanes loadPair (const float (&pair)[2]) noexcept { return loadFrame (pair); }
+    static StereoLanes loadPair (float left, float right) noexcept { return of (left, right); }
+
+    void storeFrame (float* frame) const noexcept { frame[0] = l; frame[1] = r; }
+    void storePair (float (&pair)[2]) const noexcept { storeFrame (pair); }
+    float left() const noexcept { return l; }
+    float right() const noexcept { return r; }
+
+    friend StereoLanes operator+ (StereoLanes a, StereoLanes b) noexcept { return { a.l + b.l, a.r + b.r }; }
+    friend StereoLanes operator- (StereoLanes a, StereoLanes b) noexcept { return { a.l - b.l, a.r - b.r }; }
+    friend StereoLanes operator* (StereoLanes a, StereoLanes b) noexcept { return { a.l * b.l, a.r * b.r }; }
+    friend StereoLanes operator/ (StereoLanes a, StereoLanes b) noexcept { return { a.l / b.l, a.r / b.r }; }
+    static StereoLanes minimum (StereoLanes a, StereoLanes b) noexcept { return { a.l < b.l ? a.l : b.l, a.r < b.r ? a.r : b.r }; }
+    static StereoLanes pick (StereoLanes l, StereoLanes r) noexcept { return { l.l, r.r }; }
+    static StereoLanes maximum (StereoLanes a, StereoLanes b) noexcept { return { a.l > b.l ? a.l : b.l, a.r > b.r ? a.r : b.r }; }
+
+    StereoLanes flushed() const noexcept { return { flushOne (l), flushOne (r) }; }
+    StereoLanes cleaned() const noexcept { return { cleanOne (l), cleanOne (r) }; }
+
+private:
+    static float flushOne (float x) noexcept { return (x < 0.0f ? -x : x) < FLT_MIN ? 0.0f : x; }
+    static float cleanOne (float x) noexcept
+    {
+        const float a = x < 0.0f ? -x : x;
+        return (a >= FLT_MIN && a <= FLT_MAX) ? x : 0.0f;
+    }
+#endif
+};
