@@ -298,7 +298,8 @@ std::unique_ptr<juce::XmlElement> parse (const char* text, size_t length, Conten
 }
 bool isDecimalNumber (const juce::String& text)
 {
-    auto p = text.trim().getCharPointer();
+    const auto trimmed = text.trim();
+    auto p = trimmed.getCharPointer();
     auto digits = [&p] {
         int n = 0;
         for (; p.isDigit(); ++p)
