@@ -375,6 +375,26 @@ TEST (Engine, NonFiniteInputIsTreatedAsSilence)
     }
 }
 
+TEST (Engine, AnOverflowingWetSumDoesNotLeaveTheOutputNaN)
+{
+    // Near the largest float, the default patch at full LEVEL overflows its wet sum: the output may
+    // fall silent for that moment, but must be finite again as soon as the input is ordinary.
+    auto p = makeProcessor();
+    setPlain (*p, levelId, 1.413f);
+    prepare (*p, 48000.0);
+    EngineDriver d (*p);
+    d.settle();
+
+    TestNoise noise;
+    for (int i = 0; i < 200; ++i)
+        d.step (3.0e38f, -3.0e38f);
+    for (int i = 0; i < 48000; ++i)
+        d.step (noise.next() * 0.1f, noise.next() * 0.1f);
+
+    EXPECT_TRUE (std::isfinite (p->engine.outLeft) && std::isfinite (p->engine.outRight));
+    EXPECT_TRUE (std::isfinite (p->engine.outputHighPass.lastOutput.left) && std::isfinite (p->engine.outputLowPass.lastOutput.left));
+}
+
 TEST (Engine, ProcessSampleBeforePrepareOrAfterAFailedPreparePassesTheInput)
 {
     auto processor = makeProcessor();

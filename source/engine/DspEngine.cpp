@@ -282,8 +282,19 @@ void DspEngine::processSample (float left, float right) noexcept
     const float wetL = (w[1] * slots[1].outLeft + w[0] * slots[0].outLeft + w[2] * slots[2].outLeft + w[3] * slots[3].outLeft) * levelGain;
     const float wetR = (w[1] * slots[1].outRight + w[0] * slots[0].outRight + w[2] * slots[2].outRight + w[3] * slots[3].outRight) * levelGain;
 
-    const StereoPair hp = outputHighPass.step (wetL, wetR);
-    const StereoPair lp = outputLowPass.step (hp.left, hp.right);
+    StereoPair hp = outputHighPass.step (wetL, wetR);
+    StereoPair lp = outputLowPass.step (hp.left, hp.right);
+
+    // Huge but finite slot outputs at a high LEVEL can overflow the wet sum; the filters would then
+    // keep an infinite or NaN history and every later output would be NaN. Start them afresh and
+    // let this frame's wet signal be silence.
+    if (! (isFiniteSample (lp.left) && isFiniteSample (lp.right) && isFiniteSample (hp.left) && isFiniteSample (hp.right)))
+    {
+        outputHighPass.clearState();
+        outputLowPass.clearHistory();
+        hp = {};
+        lp = {};
+    }
 
     const float xf = lowPassCutoff >= lowPassFadeStart ? (lowPassCutoff - lowPassFadeStart) / lowPassFadeWidth : 0.0f;
     const float fL = (1.0f - xf) * lp.left + xf * hp.left;

@@ -2,6 +2,8 @@
 
 #include "algorithms/StereoLanes.h"
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 /** A left/right pair of samples. */
@@ -22,6 +24,13 @@ public:
     virtual void prepare (float sampleRate) noexcept;
     virtual StereoPair process (float left, float right) noexcept = 0;
     virtual StereoPair process (const StereoPair& input) noexcept = 0;
+
+    /** Forgets what the filter has heard (state and last output); coefficients are kept. */
+    void clearState() noexcept
+    {
+        lastOutput = {};
+        state = {};
+    }
 
     StereoPair lastOutput;
     StereoPair state;
@@ -136,6 +145,13 @@ public:
     float alpha = 0.0f;
     float oneMinusAlpha = 0.0f;
     float onePlusAlpha = 0.0f;
+    /** Forgets the input and output history as well as the last output; coefficients are kept. */
+    void clearHistory() noexcept
+    {
+        clearState();
+        std::fill (std::begin (history), std::end (history), 0.0f);
+    }
+
     float history[8] {}; // x1 L, x1 R, x2 L, x2 R, y1 L, y1 R, y2 L, y2 R
     float omega = 0.0f;
 
