@@ -411,17 +411,17 @@ TEST (CellRodLayout, RequiredLengthsAndRodDiffuserLayout)
     }
 
     SoloAlgorithm<AlgoPlate> rod (48000.0);
-    const DelaySegment* diffusers[] { &rod.algo->d0, &rod.algo->d1, &rod.algo->d2, &rod.algo->d3 };
+    const DelaySegment* diffusers = rod.algo->diffuser;
     const uint32_t starts[] { 0, 181, 510, 1310 };
     const uint32_t ends[] { 180, 509, 1309, 2581 };
     for (int i = 0; i < 4; ++i)
     {
-        EXPECT_EQ (diffusers[i]->start, starts[i]) << "D" << i;
-        EXPECT_EQ (diffusers[i]->end, ends[i]) << "D" << i;
+        EXPECT_EQ (diffusers[i].start, starts[i]) << "D" << i;
+        EXPECT_EQ (diffusers[i].end, ends[i]) << "D" << i;
     }
 
     SoloAlgorithm<AlgoRoom> cell (48000.0);
-    EXPECT_EQ (cell.algo->t9.length, 927u); // 926.5 frames rounded up
+    EXPECT_EQ (cell.algo->outputTap[5].length, 927u); // T9: 926.5 frames rounded up
 }
 
 struct ImpulseRow
