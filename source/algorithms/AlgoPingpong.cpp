@@ -74,15 +74,7 @@ float AlgoPingpong::feedbackGain (float d) noexcept
 
 float AlgoPingpong::limitFeedback (float x) noexcept
 {
-    const float a = std::abs (x);
-    if (a <= feedbackKnee)
-        return x;
-
-    // Above the knee: slope 1 at the knee, approaching the ceiling without reaching it.
-    constexpr float range = feedbackCeiling - feedbackKnee;
-    const float over = a - feedbackKnee;
-    const float bent = feedbackKnee + over / (1.0f + over / range);
-    return x < 0.0f ? -bent : bent;
+    return softLimit (x, feedbackKnee, feedbackCeiling - feedbackKnee);
 }
 
 void AlgoPingpong::process (float left, float right) noexcept

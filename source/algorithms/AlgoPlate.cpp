@@ -1,5 +1,7 @@
 #include "algorithms/AlgoPlate.h"
 
+#include "algorithms/SampleHygiene.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -38,14 +40,7 @@ AlgoPlate::AlgoPlate() noexcept
 
 float AlgoPlate::limitFeedback (float x) noexcept
 {
-    const float magnitude = std::abs (x);
-    if (magnitude <= feedbackKnee)
-        return x;
-
-    // Slope 1 at the knee, approaching 2 x knee: the loop cannot grow without bound.
-    const float excess = magnitude - feedbackKnee;
-    const float limited = feedbackKnee + excess / (1.0f + excess / feedbackKnee);
-    return x < 0.0f ? -limited : limited;
+    return softLimit (x, feedbackKnee, feedbackKnee);
 }
 
 float AlgoPlate::stageGainLimit (float r) noexcept
