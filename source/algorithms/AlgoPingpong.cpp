@@ -2,6 +2,7 @@
 
 #include "algorithms/SampleHygiene.h"
 #include "algorithms/SimpleAlgorithms.h"
+#include "engine/OnePoleSmoothing.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -97,7 +98,7 @@ void AlgoPingpong::process (float left, float right) noexcept
     else
         gate = cleanStored (gate * gateFall);
 
-    decaySmoothing = cleanStored (decaySmoothing + (d - decaySmoothing) * decaySmoothingCoefficient);
+    decaySmoothing = cleanStored (smoothOnePole (decaySmoothing, d, decaySmoothingCoefficient));
     const float spread = (2.0f * decaySmoothing) * 48000.0f / 23438.0f;
     const float stretch = spread * rateRatio;
     // A settled DECAY gives the same positions again.
