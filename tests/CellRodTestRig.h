@@ -4,6 +4,7 @@
 // instance driven alone on a slot of that processor's engine, call by call as the engine does.
 #include "processor/UvoProcessor.h"
 #include "processor/Vocabulary.h"
+#include "support/ParameterSupport.h"
 
 #include <juce_core/juce_core.h>
 
@@ -16,11 +17,7 @@ namespace cellrodtest
 constexpr int cellIndex = 0;
 constexpr int rodIndex = 1;
 
-inline void setPlain (UvoProcessor& processor, const juce::String& id, float plainValue)
-{
-    auto* p = processor.apvts.getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
-}
+using testsupport::setPlain;
 
 /** A processor prepared at `sampleRate`; optionally every selector set to one algorithm first. */
 struct PreparedProcessor
