@@ -1,6 +1,7 @@
 // CELL and ROD: worked numbers, a plain reference model, stability across rates, recovery from
 // overflow, denormal-free tails and what a prepare keeps.
 #include "CellRodTestRig.h"
+#include "support/SignalSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 using namespace cellrodtest;
+using testsupport::referenceSine;
 
 namespace
 {
@@ -20,18 +22,6 @@ namespace
 // A plain model of both algorithms, written from their signal flow: one circular buffer
 // per segment, position k of a segment at the current call being buf[(head + k) % size], the
 // head moving back one frame per call. Its LFOs compute the sine themselves.
-
-uint16_t referenceSine (uint32_t i)
-{
-    auto quarter = [] (uint32_t j) { return static_cast<uint16_t> (std::lround (32768.0 + 32767.0 * std::sin (2.0 * M_PI * j / 65536.0))); };
-    if (i < 16384u)
-        return quarter (i);
-    if (i < 32768u)
-        return quarter (32767u - i);
-    if (i < 49152u)
-        return static_cast<uint16_t> (65535u - quarter (i - 32768u));
-    return static_cast<uint16_t> (65535u - quarter (65535u - i));
-}
 
 struct ReferenceLfo
 {

@@ -1,6 +1,7 @@
 #include "algorithms/AlgoShimnew.h"
 #include "algorithms/AlgoSkynet2.h"
 #include "processor/UvoProcessor.h"
+#include "support/SignalSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <limits>
 #include <memory>
 #include <vector>
+
+using testsupport::goertzelPower;
 
 namespace
 {
@@ -112,20 +115,6 @@ struct Noise
 
 bool isFinite (float x) { return std::abs (x) <= std::numeric_limits<float>::max(); }
 bool isSubnormal (float x) { return std::fpclassify (x) == FP_SUBNORMAL; }
-
-/** Power of x[from..] at frequency f (Goertzel), per sample. */
-double goertzelPower (const std::vector<float>& x, size_t from, double f, double sampleRate)
-{
-    const double c = 2.0 * std::cos (2.0 * M_PI * f / sampleRate);
-    double s1 = 0.0, s2 = 0.0;
-    for (size_t i = from; i < x.size(); ++i)
-    {
-        const double s0 = x[i] + c * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return (s1 * s1 + s2 * s2 - c * s1 * s2) / static_cast<double> (x.size() - from);
-}
 
 double decibels (double power) { return 10.0 * std::log10 (power + 1e-30); }
 } // namespace
