@@ -2,6 +2,7 @@
 // plain reference models, stability, recovery from overflow, denormals and determinism.
 
 #include "processor/UvoProcessor.h"
+#include "support/NoiseSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -50,21 +51,7 @@ public:
     DspEngine& engine = processor.engine;
 };
 
-/** Seeded white noise, uniform in [-amplitude, amplitude). */
-struct Noise
-{
-    explicit Noise (uint32_t seed) : state (seed) {}
-
-    float next (float amplitude)
-    {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return amplitude * (static_cast<float> (state >> 8) * (2.0f / 16777216.0f) - 1.0f);
-    }
-
-    uint32_t state;
-};
+using Noise = testsupport::XorshiftNoise;
 
 bool bitEqual (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
 

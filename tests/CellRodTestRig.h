@@ -4,6 +4,7 @@
 // instance driven alone on a slot of that processor's engine, call by call as the engine does.
 #include "processor/UvoProcessor.h"
 #include "processor/Vocabulary.h"
+#include "support/NoiseSupport.h"
 #include "support/ParameterSupport.h"
 
 #include <juce_core/juce_core.h>
@@ -70,13 +71,5 @@ struct SoloAlgorithm
     std::unique_ptr<Algo> algo;
 };
 
-/** Uniform noise in [-amplitude, amplitude) from a fixed seed. */
-struct Noise
-{
-    explicit Noise (int64_t seed, float amplitude) : random (seed), amplitude (amplitude) {}
-    float next() { return (random.nextFloat() * 2.0f - 1.0f) * amplitude; }
-
-    juce::Random random;
-    float amplitude;
-};
+using Noise = testsupport::RandomNoise;
 } // namespace cellrodtest

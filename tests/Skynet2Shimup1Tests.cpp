@@ -1,6 +1,7 @@
 #include "algorithms/AlgoShimnew.h"
 #include "algorithms/AlgoSkynet2.h"
 #include "processor/UvoProcessor.h"
+#include "support/NoiseSupport.h"
 #include "support/SignalSupport.h"
 
 #include <gtest/gtest.h>
@@ -99,19 +100,7 @@ struct Rig
     std::unique_ptr<AbstractAlgo> algo;
 };
 
-/** Uniform white noise in [-amplitude, amplitude) from a fixed-seed LCG. */
-struct Noise
-{
-    explicit Noise (uint32_t seed) : state (seed) {}
-
-    float next (float amplitude)
-    {
-        state = state * 1664525u + 1013904223u;
-        return (static_cast<float> (state >> 8) * (1.0f / 8388608.0f) - 1.0f) * amplitude;
-    }
-
-    uint32_t state;
-};
+using Noise = testsupport::LcgNoise;
 
 bool isFinite (float x) { return std::abs (x) <= std::numeric_limits<float>::max(); }
 bool isSubnormal (float x) { return std::fpclassify (x) == FP_SUBNORMAL; }

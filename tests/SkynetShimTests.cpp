@@ -2,6 +2,7 @@
 #include "algorithms/AlgoShimdown.h"
 #include "algorithms/AlgoSkynet1.h"
 #include "processor/UvoProcessor.h"
+#include "support/NoiseSupport.h"
 #include "support/SignalSupport.h"
 
 #include <gtest/gtest.h>
@@ -46,16 +47,7 @@ std::unique_ptr<SkynetTank> make (Kind k)
     return {};
 }
 
-/** Deterministic white noise in [-1, 1). */
-struct Noise
-{
-    uint32_t state = 12345u;
-    float next() noexcept
-    {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float> (static_cast<int32_t> (state)) * 4.656612873e-10f;
-    }
-};
+using Noise = testsupport::SignedLcgNoise;
 
 /**
     One algorithm alone in slot 0 of a private slot array, with its ring sized as the engine
