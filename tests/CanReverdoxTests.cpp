@@ -2,6 +2,7 @@
 // plain reference models, stability, recovery from overflow, denormals and determinism.
 
 #include "processor/UvoProcessor.h"
+#include "support/NoiseSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -50,21 +51,7 @@ public:
     DspEngine& engine = processor.engine;
 };
 
-/** Seeded white noise, uniform in [-amplitude, amplitude). */
-struct Noise
-{
-    explicit Noise (uint32_t seed) : state (seed) {}
-
-    float next (float amplitude)
-    {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return amplitude * (static_cast<float> (state >> 8) * (2.0f / 16777216.0f) - 1.0f);
-    }
-
-    uint32_t state;
-};
+using Noise = testsupport::XorshiftNoise;
 
 bool bitEqual (float a, float b) { return std::memcmp (&a, &b, sizeof (float)) == 0; }
 
@@ -373,9 +360,9 @@ TEST (CanLayout, SegmentsAndRequiredLengthAtWorkedRates)
         EXPECT_EQ (can.requiredLength, row.required);
         EXPECT_EQ (can.modulatedStore, row.modulatedStore);
         EXPECT_EQ (can.segmentCount, 0u); // no DelaySegment registered
-        EXPECT_EQ (can.segments[0].start, 0u);
+        EXPECT_EQ (can.canSegments[0].start, 0u);
         for (int k = 1; k < canSegmentCount; ++k)
-            EXPECT_EQ (can.segments[k].start, can.segments[k - 1].end + 1u) << k;
+            EXPECT_EQ (can.canSegments[k].start, can.canSegments[k - 1].end + 1u) << k;
     }
 
     SlotRig at48 (48000.0);
@@ -384,13 +371,13 @@ TEST (CanLayout, SegmentsAndRequiredLengthAtWorkedRates)
     const uint32_t expected48[8][2] { { 0, 80 }, { 81, 121 }, { 122, 142 }, { 143, 153 }, { 154, 3977 }, { 3978, 5562 }, { 5563, 10294 }, { 10295, 12263 } };
     for (int k = 0; k < 8; ++k)
     {
-        EXPECT_EQ (can48.segments[k].start, expected48[k][0]) << k;
-        EXPECT_EQ (can48.segments[k].end, expected48[k][1]) << k;
+        EXPECT_EQ (can48.canSegments[k].start, expected48[k][0]) << k;
+        EXPECT_EQ (can48.canSegments[k].end, expected48[k][1]) << k;
     }
-    EXPECT_EQ (can48.segments[8].start, 12264u);
-    EXPECT_EQ (can48.segments[8].end, 12315u);
-    EXPECT_EQ (can48.segments[47].start, 13086u);
-    EXPECT_EQ (can48.segments[47].end, 13087u);
+    EXPECT_EQ (can48.canSegments[8].start, 12264u);
+    EXPECT_EQ (can48.canSegments[8].end, 12315u);
+    EXPECT_EQ (can48.canSegments[47].start, 13086u);
+    EXPECT_EQ (can48.canSegments[47].end, 13087u);
 
     // 44.1 kHz truncates: S46 and S47 have length 0.
     SlotRig at44 (44100.0);
@@ -398,16 +385,16 @@ TEST (CanLayout, SegmentsAndRequiredLengthAtWorkedRates)
     at44.bindFresh (can44);
     const uint32_t lengths44[8] { 73, 36, 18, 9, 3512, 1455, 4346, 1808 };
     for (int k = 0; k < 8; ++k)
-        EXPECT_EQ (can44.segments[k].end - can44.segments[k].start, lengths44[k]) << k;
-    EXPECT_EQ (can44.segments[46].end, can44.segments[46].start);
-    EXPECT_EQ (can44.segments[47].end, can44.segments[47].start);
+        EXPECT_EQ (can44.canSegments[k].end - can44.canSegments[k].start, lengths44[k]) << k;
+    EXPECT_EQ (can44.canSegments[46].end, can44.canSegments[46].start);
+    EXPECT_EQ (can44.canSegments[47].end, can44.canSegments[47].start);
 
     // At 96 kHz every length is exactly twice that at 48 kHz.
     SlotRig at96 (96000.0);
     AlgoSpring3 can96;
     at96.bindFresh (can96);
     for (int k = 0; k < canSegmentCount; ++k)
-        EXPECT_EQ (can96.segments[k].end - can96.segments[k].start, 2u * (can48.segments[k].end - can48.segments[k].start)) << k;
+        EXPECT_EQ (can96.canSegments[k].end - can96.canSegments[k].start, 2u * (can48.canSegments[k].end - can48.canSegments[k].start)) << k;
 }
 
 TEST (CanLayout, LfoSetUpAndRePrepareKeepsPhases)
@@ -434,7 +421,7 @@ TEST (CanLayout, LfoSetUpAndRePrepareKeepsPhases)
     SlotLfo before[4];
     std::copy (lfos, lfos + 4, before);
     CanSegment layout[canSegmentCount];
-    std::copy (std::begin (can.segments), std::end (can.segments), layout);
+    std::copy (std::begin (can.canSegments), std::end (can.canSegments), layout);
     const auto required = can.requiredLength;
     const float ringSample = rig.slot().buffer[12345];
 
@@ -442,7 +429,7 @@ TEST (CanLayout, LfoSetUpAndRePrepareKeepsPhases)
 
     EXPECT_EQ (can.requiredLength, required);
     for (int k = 0; k < canSegmentCount; ++k)
-        EXPECT_TRUE (can.segments[k].start == layout[k].start && can.segments[k].end == layout[k].end) << k;
+        EXPECT_TRUE (can.canSegments[k].start == layout[k].start && can.canSegments[k].end == layout[k].end) << k;
     for (int k = 0; k < 4; ++k)
     {
         EXPECT_EQ (lfos[k].phase, before[k].phase) << k;

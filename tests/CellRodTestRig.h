@@ -4,6 +4,8 @@
 // instance driven alone on a slot of that processor's engine, call by call as the engine does.
 #include "processor/UvoProcessor.h"
 #include "processor/Vocabulary.h"
+#include "support/NoiseSupport.h"
+#include "support/ParameterSupport.h"
 
 #include <juce_core/juce_core.h>
 
@@ -16,11 +18,7 @@ namespace cellrodtest
 constexpr int cellIndex = 0;
 constexpr int rodIndex = 1;
 
-inline void setPlain (UvoProcessor& processor, const juce::String& id, float plainValue)
-{
-    auto* p = processor.apvts.getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
-}
+using testsupport::setPlain;
 
 /** A processor prepared at `sampleRate`; optionally every selector set to one algorithm first. */
 struct PreparedProcessor
@@ -73,13 +71,5 @@ struct SoloAlgorithm
     std::unique_ptr<Algo> algo;
 };
 
-/** Uniform noise in [-amplitude, amplitude) from a fixed seed. */
-struct Noise
-{
-    explicit Noise (int64_t seed, float amplitude) : random (seed), amplitude (amplitude) {}
-    float next() { return (random.nextFloat() * 2.0f - 1.0f) * amplitude; }
-
-    juce::Random random;
-    float amplitude;
-};
+using Noise = testsupport::RandomNoise;
 } // namespace cellrodtest

@@ -1,6 +1,7 @@
 // CELL and ROD: worked numbers, a plain reference model, stability across rates, recovery from
 // overflow, denormal-free tails and what a prepare keeps.
 #include "CellRodTestRig.h"
+#include "support/SignalSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 using namespace cellrodtest;
+using testsupport::referenceSine;
 
 namespace
 {
@@ -20,18 +22,6 @@ namespace
 // A plain model of both algorithms, written from their signal flow: one circular buffer
 // per segment, position k of a segment at the current call being buf[(head + k) % size], the
 // head moving back one frame per call. Its LFOs compute the sine themselves.
-
-uint16_t referenceSine (uint32_t i)
-{
-    auto quarter = [] (uint32_t j) { return static_cast<uint16_t> (std::lround (32768.0 + 32767.0 * std::sin (2.0 * M_PI * j / 65536.0))); };
-    if (i < 16384u)
-        return quarter (i);
-    if (i < 32768u)
-        return quarter (32767u - i);
-    if (i < 49152u)
-        return static_cast<uint16_t> (65535u - quarter (i - 32768u));
-    return static_cast<uint16_t> (65535u - quarter (65535u - i));
-}
 
 struct ReferenceLfo
 {
@@ -411,17 +401,17 @@ TEST (CellRodLayout, RequiredLengthsAndRodDiffuserLayout)
     }
 
     SoloAlgorithm<AlgoPlate> rod (48000.0);
-    const DelaySegment* diffusers[] { &rod.algo->d0, &rod.algo->d1, &rod.algo->d2, &rod.algo->d3 };
+    const DelaySegment* diffusers = rod.algo->diffuser;
     const uint32_t starts[] { 0, 181, 510, 1310 };
     const uint32_t ends[] { 180, 509, 1309, 2581 };
     for (int i = 0; i < 4; ++i)
     {
-        EXPECT_EQ (diffusers[i]->start, starts[i]) << "D" << i;
-        EXPECT_EQ (diffusers[i]->end, ends[i]) << "D" << i;
+        EXPECT_EQ (diffusers[i].start, starts[i]) << "D" << i;
+        EXPECT_EQ (diffusers[i].end, ends[i]) << "D" << i;
     }
 
     SoloAlgorithm<AlgoRoom> cell (48000.0);
-    EXPECT_EQ (cell.algo->t9.length, 927u); // 926.5 frames rounded up
+    EXPECT_EQ (cell.algo->outputTap[5].length, 927u); // T9: 926.5 frames rounded up
 }
 
 struct ImpulseRow

@@ -5,6 +5,7 @@
 #include "engine/DspEngine.h"
 #include "processor/UvoProcessor.h"
 #include "processor/Vocabulary.h"
+#include "support/ParameterSupport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -30,12 +31,7 @@ enum Algo : int
 };
 
 /** Sets a parameter to a plain value (gain, Hz, percent or choice index) the way the host or editor does. */
-inline void setPlain (UvoProcessor& processor, const juce::String& id, float plainValue)
-{
-    auto* p = processor.apvts.getParameter (id);
-    jassert (p != nullptr);
-    p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
-}
+using testsupport::setPlain;
 
 inline void setSelectors (UvoProcessor& processor, int a, int b, int c, int d)
 {

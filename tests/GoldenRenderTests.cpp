@@ -4,6 +4,7 @@
 // not for correctness, so an optimisation that alters one bit fails here.
 #include "processor/UvoProcessor.h"
 #include "processor/Vocabulary.h"
+#include "support/ParameterSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,7 @@ constexpr double spikeSeconds = 1.2;
 // Block sizes cycle through this list, so each render also crosses odd block boundaries.
 const int blockPattern[] { 512, 1, 17, 4096, 333, 64 };
 
-void setPlain (UvoProcessor& processor, const juce::String& id, float plainValue)
-{
-    auto* p = processor.apvts.getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
-}
+using testsupport::setPlain;
 
 /** A parameter change applied before the first block that starts at or after timeSeconds. */
 struct Event

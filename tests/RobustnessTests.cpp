@@ -1,6 +1,7 @@
 // Whole-processor robustness: every algorithm in every slot, across sample rates and block sizes.
 #include "processor/UvoProcessor.h"
 #include "processor/Vocabulary.h"
+#include "support/ParameterSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +13,7 @@ namespace
 const double sampleRates[] { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
 const int blockSizes[] { 1, 17, 512, 4096 };
 
-void setPlain (UvoProcessor& processor, const juce::String& id, float plainValue)
-{
-    auto* p = processor.apvts.getParameter (id);
-    p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
-}
+using testsupport::setPlain;
 
 void selectEverywhere (UvoProcessor& processor, int algorithm)
 {

@@ -1,6 +1,8 @@
 #include "algorithms/AlgoShimnew.h"
 #include "algorithms/AlgoSkynet2.h"
 #include "processor/UvoProcessor.h"
+#include "support/NoiseSupport.h"
+#include "support/SignalSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,8 @@
 #include <limits>
 #include <memory>
 #include <vector>
+
+using testsupport::goertzelPower;
 
 namespace
 {
@@ -96,36 +100,10 @@ struct Rig
     std::unique_ptr<AbstractAlgo> algo;
 };
 
-/** Uniform white noise in [-amplitude, amplitude) from a fixed-seed LCG. */
-struct Noise
-{
-    explicit Noise (uint32_t seed) : state (seed) {}
-
-    float next (float amplitude)
-    {
-        state = state * 1664525u + 1013904223u;
-        return (static_cast<float> (state >> 8) * (1.0f / 8388608.0f) - 1.0f) * amplitude;
-    }
-
-    uint32_t state;
-};
+using Noise = testsupport::LcgNoise;
 
 bool isFinite (float x) { return std::abs (x) <= std::numeric_limits<float>::max(); }
 bool isSubnormal (float x) { return std::fpclassify (x) == FP_SUBNORMAL; }
-
-/** Power of x[from..] at frequency f (Goertzel), per sample. */
-double goertzelPower (const std::vector<float>& x, size_t from, double f, double sampleRate)
-{
-    const double c = 2.0 * std::cos (2.0 * M_PI * f / sampleRate);
-    double s1 = 0.0, s2 = 0.0;
-    for (size_t i = from; i < x.size(); ++i)
-    {
-        const double s0 = x[i] + c * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-    }
-    return (s1 * s1 + s2 * s2 - c * s1 * s2) / static_cast<double> (x.size() - from);
-}
 
 double decibels (double power) { return 10.0 * std::log10 (power + 1e-30); }
 } // namespace
@@ -196,8 +174,8 @@ TEST (Shimup1Prepare, SegmentLayoutAndTapsAt48And441kHz)
     };
     for (const auto& [index, range] : bounds)
     {
-        EXPECT_EQ (rig.shimup1().d[index].start, range.first) << "D" << index;
-        EXPECT_EQ (rig.shimup1().d[index].end, range.second) << "D" << index;
+        EXPECT_EQ (rig.shimup1().segments[index]->start, range.first) << "D" << index;
+        EXPECT_EQ (rig.shimup1().segments[index]->end, range.second) << "D" << index;
     }
     EXPECT_FLOAT_EQ (rig.shimup1().outputLowPassCoefficient, 0.70169657f);
     EXPECT_FLOAT_EQ (rig.shimup1().inputHighPassCoefficient, 0.026095212f);
@@ -205,7 +183,7 @@ TEST (Shimup1Prepare, SegmentLayoutAndTapsAt48And441kHz)
     Rig slow (Kind::shimup1, 44100.0f, 0.5f);
     const uint32_t taps[8] { 33, 38, 45, 50, 1661, 1788, 1377, 2558 };
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ (slow.shimup1().t[i].length, taps[i]) << "T" << i;
+        EXPECT_EQ (slow.shimup1().taps[i]->length, taps[i]) << "T" << i;
 }
 
 TEST (Shimup1Prepare, RampIncrementsPerRateAndOffsets)
@@ -418,11 +396,11 @@ TEST (Shimup1Channels, MonoStaysMonoThroughTheTransposersOnly)
     EXPECT_TRUE (outputsDiffer);
 
     auto& a = rig.shimup1();
-    for (uint32_t p = a.d[16].start; p <= a.d[17].end; ++p)
+    for (uint32_t p = a.transposerInput[0].start; p <= a.transposerInput[1].end; ++p)
         ASSERT_EQ (rig.slot().at (p, 0), rig.slot().at (p, 1)) << p;
 
     int differing = 0;
-    for (uint32_t p = a.d[0].start; p <= a.d[0].end; ++p)
+    for (uint32_t p = a.diffuser[0].start; p <= a.diffuser[0].end; ++p)
         differing += rig.slot().at (p, 0) != rig.slot().at (p, 1) ? 1 : 0;
     EXPECT_GT (differing, 0);
 }
@@ -569,8 +547,8 @@ TEST (Shimup1Limit, AHeldOffsetAtFullDecayStopsAtTheStageLimit)
         ASSERT_TRUE (isFinite (l) && isFinite (r));
         peak = std::max ({ peak, std::abs (l), std::abs (r) });
     }
-    for (int k = 12; k < 16; ++k)
-        for (uint32_t p = rig.shimup1().d[k].start; p <= rig.shimup1().d[k].end; ++p)
+    for (const auto& stage : rig.shimup1().stageDelay)
+        for (uint32_t p = stage.start; p <= stage.end; ++p)
             stagePeak = std::max ({ stagePeak, std::abs (rig.slot().at (p, 0)), std::abs (rig.slot().at (p, 1)) });
 
     EXPECT_EQ (stagePeak, 4.0f); // reached and held
@@ -743,8 +721,8 @@ TEST (Skynet2Shimup1Ring, ModulatedReadsAtFullSwing)
             SCOPED_TRACE (std::string (kindName (row.kind)) + " at " + std::to_string (row.sampleRate) + ", transfer " + std::to_string (k));
             // Read segment and written segment: SKYNET2 D12+k -> D4+k, SHIMUP1 D4+2k -> D5+2k.
             const bool sky = row.kind == Kind::skynet2;
-            const DelaySegment& from = sky ? rig.skynet2().d[12 + k] : rig.shimup1().d[4 + 2 * k];
-            const DelaySegment& to = sky ? rig.skynet2().d[4 + k] : rig.shimup1().d[5 + 2 * k];
+            const DelaySegment& from = sky ? rig.skynet2().modulatedHead[k] : rig.shimup1().modulatedHead[k];
+            const DelaySegment& to = sky ? rig.skynet2().modulatedTail[k] : rig.shimup1().modulatedTail[k];
 
             rig.clearRing();
             for (uint32_t p = from.end + 1u; p < rig.algo->requiredLength; ++p)

@@ -2,6 +2,8 @@
 #include "algorithms/AlgoShimdown.h"
 #include "algorithms/AlgoSkynet1.h"
 #include "processor/UvoProcessor.h"
+#include "support/NoiseSupport.h"
+#include "support/SignalSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,9 @@
 #include <cstdlib>
 #include <memory>
 #include <vector>
+
+using testsupport::hannGoertzelPower;
+using testsupport::referenceSine;
 
 namespace
 {
@@ -42,16 +47,7 @@ std::unique_ptr<SkynetTank> make (Kind k)
     return {};
 }
 
-/** Deterministic white noise in [-1, 1). */
-struct Noise
-{
-    uint32_t state = 12345u;
-    float next() noexcept
-    {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float> (static_cast<int32_t> (state)) * 4.656612873e-10f;
-    }
-};
+using Noise = testsupport::SignedLcgNoise;
 
 /**
     One algorithm alone in slot 0 of a private slot array, with its ring sized as the engine
@@ -99,23 +95,6 @@ struct Rig
 };
 
 bool finite (float x) { return std::abs (x) <= std::numeric_limits<float>::max(); }
-
-/** Power of x at frequency f (Hz) with a Hann window, by Goertzel's recursion in double. */
-double goertzel (const std::vector<float>& x, double f, double sampleRate)
-{
-    const double w = 2.0 * M_PI * f / sampleRate;
-    const double c = 2.0 * std::cos (w);
-    const size_t n = x.size();
-    double s1 = 0.0, s2 = 0.0;
-    for (size_t i = 0; i < n; ++i)
-    {
-        const double win = 0.5 - 0.5 * std::cos (2.0 * M_PI * static_cast<double> (i) / static_cast<double> (n - 1));
-        const double s = win * x[i] + c * s1 - s2;
-        s2 = s1;
-        s1 = s;
-    }
-    return (s1 * s1 + s2 * s2 - c * s1 * s2) / (static_cast<double> (n) * static_cast<double> (n));
-}
 
 double rms (const std::vector<float>& x, size_t from, size_t to)
 {
@@ -253,22 +232,6 @@ TEST (SkynetShimImpulse, MonoInputGivesDifferentLeftAndRight)
 
 //==============================================================================
 // Modulation: LFO set-up and the limit of the modulated reads.
-
-namespace
-{
-/** Table value of the unipolar sine at 16-bit index i, from the quarter-table rule and its formula. */
-double referenceSine (uint32_t i)
-{
-    const auto quarter = [] (uint32_t j) { return std::round (32768.0 + 32767.0 * std::sin (2.0 * M_PI * j / 65536.0)); };
-    if (i < 16384)
-        return quarter (i);
-    if (i < 32768)
-        return quarter (32767 - i);
-    if (i < 49152)
-        return 65535.0 - quarter (i - 32768);
-    return 65535.0 - quarter (65535 - i);
-}
-} // namespace
 
 TEST (SkynetShimModulation, LfoIncrementsDepthsOffsetsAndFirstTick)
 {
@@ -409,7 +372,7 @@ TEST (ShimmerTransposer, OctaveEnergyAtTheShiftedPitch)
         }
         return out;
     };
-    const auto db = [rate] (const std::vector<float>& x, double f) { return 10.0 * std::log10 (goertzel (x, f, rate) + 1e-300); };
+    const auto db = [rate] (const std::vector<float>& x, double f) { return 10.0 * std::log10 (hannGoertzelPower (x, f, rate) + 1e-300); };
 
     for (int channel = 0; channel < 2; ++channel)
     {

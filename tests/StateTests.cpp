@@ -2,6 +2,7 @@
 
 #include "processor/UvoProcessor.h"
 #include "processor/Vocabulary.h"
+#include "support/ParameterSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -72,11 +73,7 @@ void restore (UvoProcessor& p, const std::string& block)
     p.setStateInformation (block.data(), static_cast<int> (block.size()));
 }
 
-void setPlain (UvoProcessor& p, const juce::String& id, float value)
-{
-    auto* parameter = p.apvts.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-}
+using testsupport::setPlain;
 
 /** A processor far from its defaults in every field a state carries. */
 void customise (UvoProcessor& p)

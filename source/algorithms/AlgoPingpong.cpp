@@ -2,6 +2,7 @@
 
 #include "algorithms/SampleHygiene.h"
 #include "algorithms/SimpleAlgorithms.h"
+#include "engine/OnePoleSmoothing.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -74,15 +75,7 @@ float AlgoPingpong::feedbackGain (float d) noexcept
 
 float AlgoPingpong::limitFeedback (float x) noexcept
 {
-    const float a = std::abs (x);
-    if (a <= feedbackKnee)
-        return x;
-
-    // Above the knee: slope 1 at the knee, approaching the ceiling without reaching it.
-    constexpr float range = feedbackCeiling - feedbackKnee;
-    const float over = a - feedbackKnee;
-    const float bent = feedbackKnee + over / (1.0f + over / range);
-    return x < 0.0f ? -bent : bent;
+    return softLimit (x, feedbackKnee, feedbackCeiling - feedbackKnee);
 }
 
 void AlgoPingpong::process (float left, float right) noexcept
@@ -105,7 +98,7 @@ void AlgoPingpong::process (float left, float right) noexcept
     else
         gate = cleanStored (gate * gateFall);
 
-    decaySmoothing = cleanStored (decaySmoothing + (d - decaySmoothing) * decaySmoothingCoefficient);
+    decaySmoothing = cleanStored (smoothOnePole (decaySmoothing, d, decaySmoothingCoefficient));
     const float spread = (2.0f * decaySmoothing) * 48000.0f / 23438.0f;
     const float stretch = spread * rateRatio;
     // A settled DECAY gives the same positions again.

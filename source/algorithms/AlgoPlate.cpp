@@ -1,5 +1,7 @@
 #include "algorithms/AlgoPlate.h"
 
+#include "algorithms/SampleHygiene.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,40 +14,33 @@ constexpr float highPassK = 973.89374f; // 2 pi 155 Hz
 
 AlgoPlate::AlgoPlate() noexcept
 {
-    registerSegment (d0, 180.0f);
-    registerSegment (d1, 328.0f);
-    registerSegment (d2, 799.0f);
-    registerSegment (d3, 1271.0f);
-    registerSegment (d4, 3837.0f);
-    registerSegment (d5, 3795.0f);
-    registerSegment (d6, 3496.0f);
-    registerSegment (d7, 3924.0f);
-    registerSegment (d8, 1905.0f);
-    registerSegment (d9, 2786.0f);
-    registerSegment (d10, 3180.0f);
-    registerSegment (d11, 2052.0f);
+    registerSegment (diffuser[0], 180.0f); // D0
+    registerSegment (diffuser[1], 328.0f); // D1
+    registerSegment (diffuser[2], 799.0f); // D2
+    registerSegment (diffuser[3], 1271.0f); // D3
+    registerSegment (stageDelay[0], 3837.0f); // D4
+    registerSegment (stageDelay[1], 3795.0f); // D5
+    registerSegment (stageDelay[2], 3496.0f); // D6
+    registerSegment (stageDelay[3], 3924.0f); // D7
+    registerSegment (stageAllPass[0], 1905.0f); // D8
+    registerSegment (stageAllPass[1], 2786.0f); // D9
+    registerSegment (stageAllPass[2], 3180.0f); // D10
+    registerSegment (stageAllPass[3], 2052.0f); // D11
 
-    registerTap (t0, 60.0f);
-    registerTap (t1, 2778.0f);
-    registerTap (t2, 1823.0f);
-    registerTap (t3, 713.0f);
-    registerTap (t4, 1142.0f);
-    registerTap (t5, 35.0f);
-    registerTap (t6, 41.0f);
-    registerTap (t7, 48.0f);
-    registerTap (t8, 64.0f);
+    registerTap (modulationTap, 60.0f); // T0
+    registerTap (outputTap[0], 2778.0f); // T1
+    registerTap (outputTap[1], 1823.0f); // T2
+    registerTap (outputTap[2], 713.0f); // T3
+    registerTap (outputTap[3], 1142.0f); // T4
+    registerTap (diffuserShort[0], 35.0f); // T5
+    registerTap (diffuserShort[1], 41.0f); // T6
+    registerTap (diffuserShort[2], 48.0f); // T7
+    registerTap (diffuserShort[3], 64.0f); // T8
 }
 
 float AlgoPlate::limitFeedback (float x) noexcept
 {
-    const float magnitude = std::abs (x);
-    if (magnitude <= feedbackKnee)
-        return x;
-
-    // Slope 1 at the knee, approaching 2 x knee: the loop cannot grow without bound.
-    const float excess = magnitude - feedbackKnee;
-    const float limited = feedbackKnee + excess / (1.0f + excess / feedbackKnee);
-    return x < 0.0f ? -limited : limited;
+    return softLimit (x, feedbackKnee, feedbackKnee);
 }
 
 float AlgoPlate::stageGainLimit (float r) noexcept
@@ -77,7 +72,7 @@ void AlgoPlate::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
 
     maxStageGain = stageGainLimit (rateRatio);
     // Above about 52 kHz the sweep would pass T0 and re-read its own earlier rewrites.
-    maxModulatedOffset = static_cast<float> (t0.length - 1u);
+    maxModulatedOffset = static_cast<float> (modulationTap.length - 1u);
 }
 
 void AlgoPlate::clearState() noexcept
@@ -110,21 +105,19 @@ void AlgoPlate::process (float left, float right) noexcept
     const auto stageGain = StereoLanes::both (gp);
     const auto highPassC = StereoLanes::both (highPassCoefficient);
     const auto lowPassC = StereoLanes::both (lowPassCoefficient);
-    const DelaySegment* stageAllpass[4] { &d8, &d9, &d10, &d11 };
-    const DelaySegment* stageDelay[4] { &d4, &d5, &d6, &d7 };
 
     auto x = StereoLanes::both (1.0f - 0.7f * decay) * StereoLanes::of (left, right);
-    x = allpassA (ring, d0, readEnd (ring, d0, t5.length), x, gain);
-    x = allpassA (ring, d1, readEnd (ring, d1, t6.length), x, gain);
-    x = allpassA (ring, d2, readEnd (ring, d2, t7.length), x, gain);
-    const auto diffused = allpassA (ring, d3, readEnd (ring, d3, t8.length), x, gain);
+    x = allpassA (ring, diffuser[0], readEnd (ring, diffuser[0], diffuserShort[0].length), x, gain);
+    x = allpassA (ring, diffuser[1], readEnd (ring, diffuser[1], diffuserShort[1].length), x, gain);
+    x = allpassA (ring, diffuser[2], readEnd (ring, diffuser[2], diffuserShort[2].length), x, gain);
+    const auto diffused = allpassA (ring, diffuser[3], readEnd (ring, diffuser[3], diffuserShort[3].length), x, gain);
 
     auto u = diffused + StereoLanes::loadPair (feedback);
     auto o = StereoLanes::both (0.0f);
     for (int k = 0; k < 4; ++k)
     {
-        const auto& ap = *stageAllpass[k];
-        const auto& delay = *stageDelay[k];
+        const auto& ap = stageAllPass[k];
+        const auto& delay = stageDelay[k];
         allpassA (ring, ap, StereoLanes::loadFrame (ring.frame (ap.end)), u, gain).storeFrame (ring.frame (delay.start));
         const auto e = StereoLanes::loadFrame (ring.frame (delay.end));
 
@@ -153,10 +146,10 @@ void AlgoPlate::process (float left, float right) noexcept
 
     auto tap = [&ring] (const DelaySegment& seg, const DelayTap& t) { return StereoLanes::loadFrame (ring.frame (seg.start + t.length)); };
     auto sum = StereoLanes::both (0.0f);
-    sum = sum + StereoLanes::both (0.45f) * tap (d4, t1);
-    sum = sum + StereoLanes::both (0.45f) * tap (d5, t2);
-    sum = sum + StereoLanes::both (0.45f) * tap (d6, t3);
-    sum = sum + StereoLanes::both (0.35f) * tap (d7, t4);
+    sum = sum + StereoLanes::both (0.45f) * tap (stageDelay[0], outputTap[0]);
+    sum = sum + StereoLanes::both (0.45f) * tap (stageDelay[1], outputTap[1]);
+    sum = sum + StereoLanes::both (0.45f) * tap (stageDelay[2], outputTap[2]);
+    sum = sum + StereoLanes::both (0.35f) * tap (stageDelay[3], outputTap[3]);
     const auto output = StereoLanes::both (1.4f) * sum;
 
     s.outLeft = output.left();
@@ -167,11 +160,11 @@ void AlgoPlate::process (float left, float right) noexcept
     const auto maxOffset = StereoLanes::both (maxModulatedOffset);
     for (int k = 0; k < 4; ++k)
     {
-        const auto& seg = *stageAllpass[k];
+        const auto& seg = stageAllPass[k];
         const int lfo = k / 2;
         const auto m = (StereoLanes::of (s.lfos[lfo].value, s.lfos[lfo + 2].value) + StereoLanes::both (1.0f)) * rs;
         // m > maxOffset ? maxOffset : m
-        readInterpolated (ring, seg.start, StereoLanes::minimum (maxOffset, m)).storeFrame (ring.frame (seg.start + t0.length));
+        readInterpolated (ring, seg.start, StereoLanes::minimum (maxOffset, m)).storeFrame (ring.frame (seg.start + modulationTap.length));
     }
 
     for (int k = 0; k < 4; ++k)

@@ -38,10 +38,12 @@ public:
     float highPassCoefficient = 0.0f;
     float feedback[2] {}; // the fourth stage's output of the previous call, left and right
 
-    // D0..D3 diffusers, D4..D7 the stage delays, D8..D11 the stage all-passes.
-    DelaySegment d0, d1, d2, d3, d4, d5, d6, d7, d8, d9, d10, d11;
-    // T0 rewrite position of the stage all-passes, T1..T4 output taps, T5..T8 right-channel shortenings.
-    DelayTap t0, t1, t2, t3, t4, t5, t6, t7, t8;
+    DelaySegment diffuser[4];      // D0..D3
+    DelaySegment stageDelay[4];    // D4..D7: the delays of loop stages 0..3
+    DelaySegment stageAllPass[4];  // D8..D11: the all-passes of loop stages 0..3, all modulated
+    DelayTap modulationTap;        // T0: where the modulated reads are stored in D8..D11
+    DelayTap outputTap[4];         // T1..T4: on D4..D7
+    DelayTap diffuserShort[4];     // T5..T8: the right channel reads short of the diffusers' ends
 
 private:
     void clearState() noexcept;

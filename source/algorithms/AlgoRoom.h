@@ -21,11 +21,13 @@ public:
     /** One stereo frame; the channels never mix. */
     void process (float left, float right) noexcept override;
 
-    // D0..D3 diffusers, D4..D11 the all-pass pairs of ring stages 1..4, D12..D15 the stage delays,
-    // D16 the early-reflection delay.
-    DelaySegment d0, d1, d2, d3, d4, d5, d6, d7, d8, d9, d10, d11, d12, d13, d14, d15, d16;
-    // T0..T3 right-channel shortenings of the diffusers, T4..T10 output taps, T11 the rewrite position.
-    DelayTap t0, t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11;
+    DelaySegment diffuser[4];          // D0..D3
+    DelaySegment stageAllPass[4][2];   // D4..D11: the two all-passes of ring stages 1..4; D4 and D8 modulated
+    DelaySegment stageDelay[4];        // D12..D15: the delays of ring stages 1..4
+    DelaySegment earlyDelay;           // D16: early reflections, written after the second diffuser
+    DelayTap diffuserShort[4];         // T0..T3: the right channel reads short of the diffusers' ends
+    DelayTap outputTap[7];             // T4..T10: on D12..D15 and three on D16
+    DelayTap modulationTap;            // T11: where the modulated reads are stored in D4 and D8
 
 private:
     // Largest modulated-read offset, frames: the read stays below the rewrite position T11.

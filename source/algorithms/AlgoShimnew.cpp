@@ -8,9 +8,13 @@
 
 namespace
 {
-constexpr float designLengths[18] { 449.0f, 471.0f, 619.0f, 801.0f, 1463.0f, 115.0f, 1463.0f, 169.0f, 1170.0f,
-                                    414.0f, 1463.0f, 640.0f, 2799.0f, 2485.0f, 2673.0f, 2859.0f, 5120.0f, 5120.0f };
-constexpr float tapLengths[8] { 35.0f, 41.0f, 48.0f, 54.0f, 1807.0f, 1946.0f, 1498.0f, 2784.0f };
+constexpr float diffuserLengths[4] { 449.0f, 471.0f, 619.0f, 801.0f };           // D0..D3
+constexpr float modulatedHeadLengths[4] { 1463.0f, 1463.0f, 1170.0f, 1463.0f };  // D4, D6, D8, D10
+constexpr float modulatedTailLengths[4] { 115.0f, 169.0f, 414.0f, 640.0f };      // D5, D7, D9, D11
+constexpr float stageDelayLengths[4] { 2799.0f, 2485.0f, 2673.0f, 2859.0f };     // D12..D15
+constexpr float transposerInputLength = 5120.0f;                                 // D16, D17
+constexpr float diffuserShortLengths[4] { 35.0f, 41.0f, 48.0f, 54.0f };          // T0..T3
+constexpr float outputTapLengths[4] { 1807.0f, 1946.0f, 1498.0f, 2784.0f };      // T4..T7
 
 constexpr float lfoC02 = 39638.96875f;    // 0.443 Hz
 constexpr float lfoDepth02 = 41.0f;       // frames at 48 kHz
@@ -30,10 +34,22 @@ constexpr float stageLimit = 4.0f;
 
 AlgoShimnew::AlgoShimnew() noexcept
 {
-    for (int i = 0; i < 18; ++i)
-        registerSegment (d[i], designLengths[i]);
-    for (int i = 0; i < 8; ++i)
-        registerTap (t[i], tapLengths[i]);
+    // Registered in design order D0..D17, then T0..T7: the layout lays them out in this order.
+    for (int k = 0; k < 4; ++k)
+        registerSegment (diffuser[k], diffuserLengths[k]);
+    for (int k = 0; k < 4; ++k)
+    {
+        registerSegment (modulatedHead[k], modulatedHeadLengths[k]);
+        registerSegment (modulatedTail[k], modulatedTailLengths[k]);
+    }
+    for (int k = 0; k < 4; ++k)
+        registerSegment (stageDelay[k], stageDelayLengths[k]);
+    for (int k = 0; k < 2; ++k)
+        registerSegment (transposerInput[k], transposerInputLength);
+    for (int k = 0; k < 4; ++k)
+        registerTap (diffuserShort[k], diffuserShortLengths[k]);
+    for (int k = 0; k < 4; ++k)
+        registerTap (outputTap[k], outputTapLengths[k]);
 }
 
 void AlgoShimnew::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
@@ -81,12 +97,12 @@ void AlgoShimnew::process (float left, float right) noexcept
 
     const auto ring = s.view();
     const auto x = (StereoLanes::both (0.5f) * StereoLanes::of (left, right)) * StereoLanes::both (a);
-    x.storeFrame (ring.frame (d[16].start));
+    x.storeFrame (ring.frame (transposerInput[0].start));
 
     // Two octave-up transposers in series: the second transposes the first one's output.
-    const auto p1 = s.transposed (d[16].start, s.pitchRamps[0].position);
-    p1.storeFrame (ring.frame (d[17].start));
-    const auto p2 = s.transposed (d[17].start, s.pitchRamps[1].position);
+    const auto p1 = s.transposed (transposerInput[0].start, s.pitchRamps[0].position);
+    p1.storeFrame (ring.frame (transposerInput[1].start));
+    const auto p2 = s.transposed (transposerInput[1].start, s.pitchRamps[1].position);
 
     const auto sh = StereoLanes::both (0.8f) * p2 + StereoLanes::both (0.7f) * p1;
     auto hp = StereoLanes::loadPair (inputHighPassState);
@@ -96,7 +112,7 @@ void AlgoShimnew::process (float left, float right) noexcept
 
     const auto gain = StereoLanes::both (allpassGain);
     for (int k = 0; k < 4; ++k)
-        v = allpassB (ring, d[k], readEnd (ring, d[k], t[k].length), v, gain);
+        v = allpassB (ring, diffuser[k], readEnd (ring, diffuser[k], diffuserShort[k].length), v, gain);
     const auto diffused = v;
 
     // Modulated transfers into the stages' short segments, before this call's stage writes.
@@ -110,10 +126,10 @@ void AlgoShimnew::process (float left, float right) noexcept
         const auto m = StereoLanes::minimum (limit, (lfo + StereoLanes::both (1.0f)) * rs); // std::min (m, limit)
         readInterpolated (ring, from.start, m).storeFrame (ring.frame (to.start));
     };
-    transfer (d[4], d[5], lfoA);
-    transfer (d[6], d[7], lfoA);
-    transfer (d[8], d[9], lfoB);
-    transfer (d[10], d[11], lfoB);
+    transfer (modulatedHead[0], modulatedTail[0], lfoA);
+    transfer (modulatedHead[1], modulatedTail[1], lfoA);
+    transfer (modulatedHead[2], modulatedTail[2], lfoB);
+    transfer (modulatedHead[3], modulatedTail[3], lfoB);
 
     // Four stages: form-B all-pass from P through the transfer to Q.end, then delay O.
     const auto loopGain = StereoLanes::both (gn);
@@ -121,10 +137,10 @@ void AlgoShimnew::process (float left, float right) noexcept
     const auto lower = StereoLanes::both (-stageLimit);
     for (int k = 0; k < 4; ++k)
     {
-        const auto& p = d[4 + 2 * k];
-        const auto& q = d[5 + 2 * k];
-        const auto& o = d[12 + k];
-        const auto& previous = d[12 + (k + 3) % 4];
+        const auto& p = modulatedHead[k];
+        const auto& q = modulatedTail[k];
+        const auto& o = stageDelay[k];
+        const auto& previous = stageDelay[(k + 3) % 4];
 
         const auto u = loopGain * StereoLanes::loadFrame (ring.frame (previous.end));
         auto y = allpassB (ring, p, StereoLanes::loadFrame (ring.frame (q.end)), u, gain);
@@ -136,7 +152,7 @@ void AlgoShimnew::process (float left, float right) noexcept
 
     auto tap = [&ring] (const DelaySegment& seg, const DelayTap& tapLength) { return StereoLanes::loadFrame (ring.frame (seg.start + tapLength.length)); };
     const auto tapGain = StereoLanes::both (0.45f);
-    const auto sum = tapGain * tap (d[12], t[4]) + tapGain * tap (d[13], t[5]) + tapGain * tap (d[14], t[6]) + tapGain * tap (d[15], t[7]);
+    const auto sum = tapGain * tap (stageDelay[0], outputTap[0]) + tapGain * tap (stageDelay[1], outputTap[1]) + tapGain * tap (stageDelay[2], outputTap[2]) + tapGain * tap (stageDelay[3], outputTap[3]);
     auto lp = StereoLanes::loadPair (outputLowPassState);
     lp = ((sum - lp) * StereoLanes::both (outputLowPassCoefficient) + lp).flushed();
     lp.storePair (outputLowPassState);

@@ -22,11 +22,13 @@ public:
     float outputLowPassState[2] {}; // left, right
     float inputHighPassState[2] {};
 
-    // D0..D3 diffusers, D4..D11 the stage all-passes (written at the even one, read at the odd
-    // one's end), D12..D15 the stage delays, D16 and D17 the transposer inputs; T0..T3
-    // right-channel shortenings, T4..T7 output taps.
-    DelaySegment d[18];
-    DelayTap t[8];
+    DelaySegment diffuser[4];         // D0..D3
+    DelaySegment modulatedHead[4];    // D4, D6, D8, D10: written by the stage all-passes, read by the modulated transfers
+    DelaySegment modulatedTail[4];    // D5, D7, D9, D11: filled by the transfers, read at the end by the stage all-passes
+    DelaySegment stageDelay[4];       // D12..D15: the delays of stages 1..4
+    DelaySegment transposerInput[2];  // D16, D17: inputs of the first and the second transposer
+    DelayTap diffuserShort[4];        // T0..T3: the right channel reads short of the diffusers' ends
+    DelayTap outputTap[4];            // T4..T7: on D12..D15
 
 private:
     /** Clears the filter states; the ring is cleared by finishFrame. */

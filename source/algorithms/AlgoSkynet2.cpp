@@ -7,9 +7,13 @@
 
 namespace
 {
-constexpr float designLengths[20] { 216.0f, 325.0f, 487.0f, 650.0f, 1727.0f, 1873.0f, 2170.0f, 1721.0f, 2578.0f, 1885.0f,
-                                    2898.0f, 2022.0f, 145.0f, 145.0f, 145.0f, 145.0f, 5828.0f, 5204.0f, 4290.0f, 6509.0f };
-constexpr float tapLengths[7] { 4212.0f, 3065.0f, 1807.0f, 35.0f, 41.0f, 48.0f, 54.0f };
+constexpr float diffuserLengths[4] { 216.0f, 325.0f, 487.0f, 650.0f };             // D0..D3
+constexpr float modulatedTailLengths[4] { 1727.0f, 1873.0f, 2170.0f, 1721.0f };    // D4..D7
+constexpr float secondAllPassLengths[4] { 2578.0f, 1885.0f, 2898.0f, 2022.0f };    // D8..D11
+constexpr float modulatedHeadLength = 145.0f;                                      // D12..D15
+constexpr float loopDelayLengths[4] { 5828.0f, 5204.0f, 4290.0f, 6509.0f };        // D16..D19
+constexpr float outputTapLengths[3] { 4212.0f, 3065.0f, 1807.0f };                 // T0..T2
+constexpr float diffuserShortLengths[4] { 35.0f, 41.0f, 48.0f, 54.0f };            // T3..T6
 
 constexpr float lfoC02 = 43844.457f; // 0.49 Hz
 constexpr float lfoDepth02 = 101.0f; // frames at 48 kHz
@@ -26,10 +30,21 @@ constexpr float secondAllpassGain = 0.6f;
 
 AlgoSkynet2::AlgoSkynet2() noexcept
 {
-    for (int i = 0; i < 20; ++i)
-        registerSegment (d[i], designLengths[i]);
-    for (int i = 0; i < 7; ++i)
-        registerTap (t[i], tapLengths[i]);
+    // Registered in design order D0..D19, then T0..T6: the layout lays them out in this order.
+    for (int k = 0; k < 4; ++k)
+        registerSegment (diffuser[k], diffuserLengths[k]);
+    for (int k = 0; k < 4; ++k)
+        registerSegment (modulatedTail[k], modulatedTailLengths[k]);
+    for (int k = 0; k < 4; ++k)
+        registerSegment (secondAllPass[k], secondAllPassLengths[k]);
+    for (int k = 0; k < 4; ++k)
+        registerSegment (modulatedHead[k], modulatedHeadLength);
+    for (int k = 0; k < 4; ++k)
+        registerSegment (loopDelay[k], loopDelayLengths[k]);
+    for (int k = 0; k < 3; ++k)
+        registerTap (outputTap[k], outputTapLengths[k]);
+    for (int k = 0; k < 4; ++k)
+        registerTap (diffuserShort[k], diffuserShortLengths[k]);
 }
 
 void AlgoSkynet2::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
@@ -80,7 +95,7 @@ void AlgoSkynet2::process (float left, float right) noexcept
     // Diffusers, the right channel reading a few frames short.
     auto x = StereoLanes::both (1.0f - 0.65f * decay) * StereoLanes::of (left, right);
     for (int k = 0; k < 4; ++k)
-        x = allpassB (ring, d[k], readEnd (ring, d[k], t[3 + k].length), x, diffuserG);
+        x = allpassB (ring, diffuser[k], readEnd (ring, diffuser[k], diffuserShort[k].length), x, diffuserG);
     const auto diffused = x;
 
     // Modulated copies into the first all-passes' long segments, read at 1 + rs * lfo. Above
@@ -90,19 +105,19 @@ void AlgoSkynet2::process (float left, float right) noexcept
     const auto lfoSlow = StereoLanes::of (s.lfos[0].value, s.lfos[2].value);
     const auto lfoFast = StereoLanes::of (s.lfos[1].value, s.lfos[3].value);
     for (int k = 0; k < 4; ++k)
-        readInterpolated (ring, d[12 + k].start + 1u, rs * (k < 2 ? lfoSlow : lfoFast)).storeFrame (ring.frame (d[4 + k].start));
+        readInterpolated (ring, modulatedHead[k].start + 1u, rs * (k < 2 ? lfoSlow : lfoFast)).storeFrame (ring.frame (modulatedTail[k].start));
 
-    const DelaySegment* stageDelay[4] { &d[17], &d[18], &d[19], &d[16] };
+    const DelaySegment* stageDelay[4] { &loopDelay[1], &loopDelay[2], &loopDelay[3], &loopDelay[0] };
     StereoLanes z[4];
-    auto u = end (d[16]) + diffused;
+    auto u = end (loopDelay[0]) + diffused;
 
     for (int k = 0; k < 4; ++k)
     {
         if (k > 0)
             u = end (*stageDelay[k - 1]);
 
-        const auto y = allpassA (ring, d[12 + k], end (d[4 + k]), u, firstG);
-        const auto y2 = allpassA (ring, d[8 + k], end (d[8 + k]), y, secondG);
+        const auto y = allpassA (ring, modulatedHead[k], end (modulatedTail[k]), u, firstG);
+        const auto y2 = allpassA (ring, secondAllPass[k], end (secondAllPass[k]), y, secondG);
         const auto w = tankGain * y2;
 
         auto ls = StereoLanes::loadFrame (lowPassState + 2 * k);
@@ -122,9 +137,9 @@ void AlgoSkynet2::process (float left, float right) noexcept
     auto sum = StereoLanes::both (0.0f);
     sum = sum + StereoLanes::both (0.8f) * z[0];
     sum = sum + StereoLanes::both (0.8f) * z[1];
-    sum = sum + StereoLanes::both (1.5f) * tap (d[19], t[0]);
-    sum = sum + StereoLanes::both (1.1f) * tap (d[17], t[1]);
-    sum = sum + StereoLanes::both (1.1f) * tap (d[16], t[2]);
+    sum = sum + StereoLanes::both (1.5f) * tap (loopDelay[3], outputTap[0]);
+    sum = sum + StereoLanes::both (1.1f) * tap (loopDelay[1], outputTap[1]);
+    sum = sum + StereoLanes::both (1.1f) * tap (loopDelay[0], outputTap[2]);
     const auto out = StereoLanes::both (1.25f) * sum;
 
     // An overflow anywhere in the tank reaches the output: start again from silence.

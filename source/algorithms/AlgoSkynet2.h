@@ -21,10 +21,13 @@ public:
     float lowPassCoefficient = 0.0f;
     float shelfCoefficient = 0.0f;
 
-    // D0..D3 diffusers, D4..D7 and D12..D15 the modulated all-passes, D8..D11 the second
-    // all-passes, D16..D19 the stage delays; T0..T2 output taps, T3..T6 right-channel shortenings.
-    DelaySegment d[20];
-    DelayTap t[7];
+    DelaySegment diffuser[4];       // D0..D3
+    DelaySegment modulatedTail[4];  // D4..D7: filled by the modulated copies, read at the end by the first all-passes
+    DelaySegment secondAllPass[4];  // D8..D11: the second all-passes of stages 0..3
+    DelaySegment modulatedHead[4];  // D12..D15: written by the first all-passes, read by the modulated copies
+    DelaySegment loopDelay[4];      // D16..D19: the stage delays, written by stages 3, 0, 1 and 2
+    DelayTap outputTap[3];          // T0..T2: on D19, D17 and D16
+    DelayTap diffuserShort[4];      // T3..T6: the right channel reads short of the diffusers' ends
 
 private:
     /** Clears the filter states; the ring is cleared by finishFrame. */

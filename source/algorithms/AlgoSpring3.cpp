@@ -45,9 +45,9 @@ void AlgoSpring3::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
     uint32_t running = 0;
     for (int k = 0; k < canSegmentCount; ++k)
     {
-        segments[k].start = running;
-        segments[k].end = running + static_cast<uint32_t> (rateRatio * designLengths[k]);
-        running = segments[k].end + 1u;
+        canSegments[k].start = running;
+        canSegments[k].end = running + static_cast<uint32_t> (rateRatio * designLengths[k]);
+        running = canSegments[k].end + 1u;
     }
     requiredLength = running;
 
@@ -80,12 +80,12 @@ void AlgoSpring3::process (float left, float right) noexcept
     float uR = xR;
     for (int k = firstChainStage; k < canSegmentCount; ++k)
     {
-        const uint32_t e = at (segments[k].end);
+        const uint32_t e = at (canSegments[k].end);
         const float dL = buffer[e];
         const float dR = buffer[e + 1u];
         const float vL = uL + chainGain * dL;
         const float vR = uR + chainGain * dR;
-        const uint32_t w = at (segments[k].start);
+        const uint32_t w = at (canSegments[k].start);
         buffer[w] = cleanStored (vL);
         buffer[w + 1u] = cleanStored (vR);
         uL = dL - chainGain * vL;
@@ -97,21 +97,21 @@ void AlgoSpring3::process (float left, float right) noexcept
     // Diffusers: A(0.6) S0..S3; the right channel reads short of the end; both reads before the write.
     for (int k = 0; k < 4; ++k)
     {
-        const float dL = buffer[at (segments[k].end)];
-        const float dR = buffer[at (segments[k].end - diffuserRightShort[k]) + 1u];
+        const float dL = buffer[at (canSegments[k].end)];
+        const float dR = buffer[at (canSegments[k].end - diffuserRightShort[k]) + 1u];
         const float vL = sL + diffuserGain * dL;
         const float vR = sR + diffuserGain * dR;
-        const uint32_t w = at (segments[k].start);
+        const uint32_t w = at (canSegments[k].start);
         buffer[w] = cleanStored (vL);
         buffer[w + 1u] = cleanStored (vR);
         sL = dL - diffuserGain * vL;
         sR = dR - diffuserGain * vR;
     }
 
-    const CanSegment& s4 = segments[branch1Allpass];
-    const CanSegment& s5 = segments[branch1Delay];
-    const CanSegment& s6 = segments[branch2Allpass];
-    const CanSegment& s7 = segments[branch2Delay];
+    const CanSegment& s4 = canSegments[branch1Allpass];
+    const CanSegment& s5 = canSegments[branch1Delay];
+    const CanSegment& s6 = canSegments[branch2Allpass];
+    const CanSegment& s7 = canSegments[branch2Delay];
 
     // Branch 1: fed back from S7's end, B(0.6) S4, into S5.
     float w1L, w1R;

@@ -33,8 +33,8 @@ public:
     /** Design lengths of S0..S47 in frames at 48 kHz. */
     static const float designLengths[canSegmentCount];
 
-    /** S0..S47 in pool positions; shadows the base registry, which stays empty. */
-    CanSegment segments[canSegmentCount] {};
+    /** S0..S47 in pool positions; the base registry of DelaySegments stays empty. */
+    CanSegment canSegments[canSegmentCount] {};
 
     /** Offset in S5 and S7 where the modulated reads are stored: trunc (138 r). */
     uint32_t modulatedStore = 0;

@@ -22,3 +22,16 @@ inline float cleanStored (float v) noexcept
     const float a = std::abs (v);
     return (a >= FLT_MIN && a <= FLT_MAX) ? v : 0.0f;
 }
+
+/** Soft limit for a loop's feedback: exactly the identity up to the knee; above it slope 1 at the
+    knee, bending toward knee + range without reaching it, so the loop cannot grow without bound. */
+inline float softLimit (float x, float knee, float range) noexcept
+{
+    const float magnitude = std::abs (x);
+    if (magnitude <= knee)
+        return x;
+
+    const float over = magnitude - knee;
+    const float bent = knee + over / (1.0f + over / range);
+    return x < 0.0f ? -bent : bent;
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/OnePoleSmoothing.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class UvoProcessor;
@@ -37,7 +39,7 @@ public:
     void smoothParameters() noexcept
     {
         for (auto* p : { &decay, &level, &mix, &lowPass, &highPass, &warp })
-            p->current = (p->target - p->current) * p->coefficient + p->current;
+            p->current = smoothOnePole (p->current, p->target, p->coefficient);
 
         for (int s = 0; s < 4; ++s)
             smoothTowards (targetWeights[s], weights[s]);
@@ -45,7 +47,7 @@ public:
 
     static void smoothTowards (float target, float& current) noexcept
     {
-        current = (target - current) * smoothingCoefficient + current;
+        current = smoothOnePole (current, target, smoothingCoefficient);
     }
 
     /** Called by the parameter tree, on whatever thread changed the parameter. */

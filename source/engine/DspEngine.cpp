@@ -1,6 +1,7 @@
 #include "engine/DspEngine.h"
 
 #include "algorithms/SampleHygiene.h"
+#include "engine/OnePoleSmoothing.h"
 #include "processor/UvoProcessor.h"
 
 #include <cmath>
@@ -262,9 +263,9 @@ void DspEngine::processSample (float left, float right) noexcept
     const float inR = right * g2;
 
     auto& smoothed = warp.smoothed;
-    smoothed[0] = (controls.warp.current - smoothed[0]) * warpSmoothing + smoothed[0];
-    smoothed[1] = (smoothed[0] - smoothed[1]) * warpSmoothing + smoothed[1];
-    smoothed[2] = (smoothed[1] - smoothed[2]) * warpSmoothing + smoothed[2];
+    smoothed[0] = smoothOnePole (smoothed[0], controls.warp.current, warpSmoothing);
+    smoothed[1] = smoothOnePole (smoothed[1], smoothed[0], warpSmoothing);
+    smoothed[2] = smoothOnePole (smoothed[2], smoothed[1], warpSmoothing);
 
     const float stepPosition = (1.0f - smoothed[2]) * static_cast<float> (warpSteps);
     const int k = juce::jlimit (0, warpSteps, static_cast<int> (juce::jlimit (-1.0f, static_cast<float> (warpSteps + 1), stepPosition)));
