@@ -105,8 +105,9 @@ namespace
         g.fillRect (bottomBar.withHeight (1.0f));
 
         g.setColour (colours::caption);
-        g.setFont (fonts.heavy (10.0f).withExtraKerningFactor (0.08f));
-        g.drawText ("PRESET:", juce::Rectangle<float> (100.0f, bottomBar.getY(), 46.0f, bottomBar.getHeight()),
+        // Ends 6 px before the preset field, so the colon stays clear of it in the smallest window too.
+        g.setFont (fonts.heavy (10.0f).withExtraKerningFactor (0.04f));
+        g.drawText ("PRESET:", juce::Rectangle<float> (100.0f, bottomBar.getY(), 44.0f, bottomBar.getHeight()),
                     juce::Justification::centredRight, false);
 
         drawReadout (g, layout::presetBox.toFloat());
