@@ -1,5 +1,7 @@
 #include "editor/GenericEditor.h"
 
+#include "editor/EditorLayout.h"
+
 #include "EditorImages.h"
 #include "presets/PresetMenu.h"
 #include "processor/UvoProcessor.h"
@@ -9,23 +11,11 @@
 
 namespace
 {
-// Design values at 600 x 775; every one goes through GenericEditor::scaled.
-constexpr int designWidth = 600;
-
-// The algorithm arrows, by selector A to D: under A and B, above D and C.
-constexpr int previousArrowX[4] { 25, 539, 539, 25 };
-constexpr int nextArrowX[4] { 43, 557, 557, 43 };
-constexpr int arrowY[4] { 314, 314, 522, 522 };
-
-// Selector boxes A, B, C, D.
-constexpr int selectorX[4] { 25, 450, 450, 25 };
-constexpr int selectorY[4] { 284, 284, 540, 540 };
-
-// The pad and the margin around it in which a drag still moves the dot.
-constexpr float padDesignX = 172.0f, padDesignY = 297.0f, padDesignSide = 255.0f, padDesignMargin = 64.0f;
+using namespace EditorLayout;
+static_assert (designWidth == editorMaxWidth && designHeight == editorMaxHeight, "the design size is the largest window");
 
 // The callbacks repaint this fixed rectangle: it covers the window at every allowed size.
-const juce::Rectangle<int> wholeDesign (0, 0, designWidth, 775);
+const juce::Rectangle<int> wholeDesign (0, 0, designWidth, designHeight);
 
 constexpr int timerIntervalMs = 40;
 } // namespace
@@ -51,8 +41,8 @@ GenericEditor::GenericEditor (UvoProcessor& owner, juce::AudioProcessorValueTree
 
     uiScale = static_cast<float> (audioProcessor.editorWidth) / static_cast<float> (designWidth);
     updatePadGeometry();
-    knobTextBoxWidth = scaled (60);
-    knobTextBoxHeight = scaled (20);
+    knobTextBoxWidth = scaled (EditorLayout::knobTextBoxWidth);
+    knobTextBoxHeight = scaled (EditorLayout::knobTextBoxHeight);
 
     timerCallback();
     startTimer (timerIntervalMs);
@@ -100,33 +90,33 @@ GenericEditor::GenericEditor (UvoProcessor& owner, juce::AudioProcessorValueTree
     presetBox.onChange = [this] { onPresetBoxChanged(); };
 
     setupImageButton (previousPresetButton, EditorImages::PreOff_png, EditorImages::PreOff_pngSize, EditorImages::PreOn_png, EditorImages::PreOn_pngSize);
-    previousPresetButton.setBounds (scaled (50), scaled (748), scaled (25), scaled (27));
+    previousPresetButton.setBounds (scaled (previousPreset));
     previousPresetButton.onClick = [this] { onPreviousPresetClicked(); };
 
     setupImageButton (nextPresetButton, EditorImages::NextOff_png, EditorImages::NextOff_pngSize, EditorImages::NextOn_png, EditorImages::NextOn_pngSize);
-    nextPresetButton.setBounds (scaled (75), scaled (748), scaled (25), scaled (27));
+    nextPresetButton.setBounds (scaled (nextPreset));
     nextPresetButton.onClick = [this] { onNextPresetClicked(); };
 
     setupImageButton (saveButton, EditorImages::Save_OFF_png, EditorImages::Save_OFF_pngSize, EditorImages::Save_ON_png, EditorImages::Save_ON_pngSize);
-    saveButton.setBounds (scaled (450), scaled (748), scaled (50), scaled (27));
+    saveButton.setBounds (scaled (save));
     saveButton.onClick = [this] { onSaveClicked(); };
 
     for (int i = 0; i < numSelectors; ++i)
     {
         setupImageButton (previousAlgorithmButtons[i], EditorImages::AlgPreOff_png, EditorImages::AlgPreOff_pngSize,
                           EditorImages::AlgPreOn_png, EditorImages::AlgPreOn_pngSize);
-        previousAlgorithmButtons[i].setBounds (scaled (previousArrowX[i]), scaled (arrowY[i]), scaled (18), scaled (13));
+        previousAlgorithmButtons[i].setBounds (scaled (previousAlgorithmArrow (i)));
         previousAlgorithmButtons[i].onClick = [this, i] { onPreviousAlgorithmClicked (i); };
 
         setupImageButton (nextAlgorithmButtons[i], EditorImages::AlgNextOff_png, EditorImages::AlgNextOff_pngSize,
                           EditorImages::AlgNextOn_png, EditorImages::AlgNextOn_pngSize);
-        nextAlgorithmButtons[i].setBounds (scaled (nextArrowX[i]), scaled (arrowY[i]), scaled (18), scaled (13));
+        nextAlgorithmButtons[i].setBounds (scaled (nextAlgorithmArrow (i)));
         nextAlgorithmButtons[i].onClick = [this, i] { onNextAlgorithmClicked (i); };
     }
 
     setupImageButton (randomButton, EditorImages::Random_OFF_png, EditorImages::Random_OFF_pngSize,
                       EditorImages::Random_ON_png, EditorImages::Random_ON_pngSize);
-    randomButton.setBounds (scaled (500), scaled (748), scaled (50), scaled (27));
+    randomButton.setBounds (scaled (EditorLayout::random));
     randomButton.onClick = [this] { onRandomClicked(); };
 }
 
@@ -147,37 +137,35 @@ void GenericEditor::resized()
     uiScale = static_cast<float> (layoutSize.x) / static_cast<float> (designWidth);
     updatePadGeometry();
 
-    auto place = [this] (juce::Component& c, int x, int y, int w, int h)
-    { c.setBounds (scaled (x), scaled (y), scaled (w), scaled (h)); };
+    auto place = [this] (juce::Component& c, juce::Rectangle<int> design) { c.setBounds (scaled (design)); };
 
-    //            child                      x     y    width  height
-    place (bypassButton,                    23,   10,    79,    30);
+    place (bypassButton, bypassToggle);
     if (juce::JUCEApplicationBase::isStandaloneApp())
-        place (monoInButton,               102,   10,    70,    30);
-    place (mixKnob,                         29,   79,   142,   183);
-    place (decayKnob,                      217,   67,   166,   196);
-    place (warpKnob,                       429,   79,   142,   183);
-    place (mixLockButton,                   64,  228,    16,    16);
-    place (highPassKnob,                    40,  596,   120,   150);
-    place (levelKnob,                      240,  596,   120,   150);
-    place (lowPassKnob,                    440,  596,   120,   150);
+        place (monoInButton, monoToggle);
+    place (mixKnob, EditorLayout::mixKnob);
+    place (decayKnob, EditorLayout::decayKnob);
+    place (warpKnob, EditorLayout::warpKnob);
+    place (mixLockButton, mixLockToggle);
+    place (highPassKnob, EditorLayout::highPassKnob);
+    place (levelKnob, EditorLayout::levelKnob);
+    place (lowPassKnob, EditorLayout::lowPassKnob);
     for (int i = 0; i < numSelectors; ++i)
     {
-        place (algorithmBoxes[i],  selectorX[i], selectorY[i], 125,  25);
-        place (previousAlgorithmButtons[i], previousArrowX[i], arrowY[i], 18, 13);
-        place (nextAlgorithmButtons[i],     nextArrowX[i],     arrowY[i], 18, 13);
+        place (algorithmBoxes[i], selectors[i]);
+        place (previousAlgorithmButtons[i], previousAlgorithmArrow (i));
+        place (nextAlgorithmButtons[i], nextAlgorithmArrow (i));
     }
-    place (padXSlider,                      70,  412,    60,    25);
-    place (padYSlider,                     470,  412,    60,    25);
-    place (presetBox,                      150,  749,   300,    25);
-    place (previousPresetButton,            50,  748,    25,    27);
-    place (nextPresetButton,                75,  748,    25,    27);
-    place (saveButton,                     450,  748,    50,    27);
-    place (randomButton,                   500,  748,    50,    27);
-    changedMarker.setBounds (scaled (25), scaled (745), 2 * scaled (20), 2 * scaled (20));
+    place (padXSlider, padXBox);
+    place (padYSlider, padYBox);
+    place (presetBox, EditorLayout::presetBox);
+    place (previousPresetButton, previousPreset);
+    place (nextPresetButton, nextPreset);
+    place (saveButton, save);
+    place (randomButton, EditorLayout::random);
+    changedMarker.setBounds (scaled (markerX), scaled (markerY), 2 * scaled (markerHalfSide), 2 * scaled (markerHalfSide));
 
     for (auto* knob : { &mixKnob, &decayKnob, &warpKnob, &highPassKnob, &levelKnob, &lowPassKnob })
-        knob->setTextBoxStyle (juce::Slider::TextBoxBelow, false, scaled (60), scaled (20));
+        knob->setTextBoxStyle (juce::Slider::TextBoxBelow, false, scaled (EditorLayout::knobTextBoxWidth), scaled (EditorLayout::knobTextBoxHeight));
 }
 
 void GenericEditor::setupRotarySlider (juce::Slider& knob, juce::LookAndFeel& knobLookAndFeel, std::unique_ptr<SliderAttachment>& attachment,
@@ -264,11 +252,11 @@ void GenericEditor::drawPad (juce::Graphics& g)
 
 void GenericEditor::updatePadGeometry()
 {
-    padX = padDesignX * uiScale;
-    padY = padDesignY * uiScale;
-    padWidth = padDesignSide * uiScale;
-    padHeight = padDesignSide * uiScale;
-    padMargin = padDesignMargin * uiScale;
+    padX = static_cast<float> (pad.getX()) * uiScale;
+    padY = static_cast<float> (pad.getY()) * uiScale;
+    padWidth = static_cast<float> (pad.getWidth()) * uiScale;
+    padHeight = static_cast<float> (pad.getHeight()) * uiScale;
+    padMargin = static_cast<float> (EditorLayout::padMargin) * uiScale;
 }
 
 void GenericEditor::updateDotFromSliders()

@@ -37,6 +37,11 @@ public:
 
     /** Design value v at the current scale: roundf (v x uiScale) in single precision. */
     int scaled (int v) const noexcept { return scaledValue (v, uiScale); }
+    /** A design rectangle with each of its four values scaled. */
+    juce::Rectangle<int> scaled (juce::Rectangle<int> r) const noexcept
+    {
+        return { scaled (r.getX()), scaled (r.getY()), scaled (r.getWidth()), scaled (r.getHeight()) };
+    }
     static int scaledValue (int v, float scale) noexcept;
 
     /** Places the dot from the X and Y value boxes. */

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/EditorLayout.h"
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
@@ -37,28 +38,7 @@ namespace colours
 // Layout of the window at 600 x 775, as the editor places its widgets.
 namespace layout
 {
-    const juce::Rectangle<int> bypassToggle { 23, 10, 79, 30 };
-    const juce::Rectangle<int> monoToggle { 102, 10, 70, 30 };
-    const juce::Rectangle<int> mixKnob { 29, 79, 142, 183 };
-    const juce::Rectangle<int> decayKnob { 217, 67, 166, 196 };
-    const juce::Rectangle<int> warpKnob { 429, 79, 142, 183 };
-    const juce::Rectangle<int> mixLockToggle { 64, 228, 16, 16 };
-    const juce::Rectangle<int> highPassKnob { 40, 596, 120, 150 };
-    const juce::Rectangle<int> levelKnob { 240, 596, 120, 150 };
-    const juce::Rectangle<int> lowPassKnob { 440, 596, 120, 150 };
-    const juce::Rectangle<int> selectors[4] { { 25, 284, 125, 25 }, { 450, 284, 125, 25 },
-                                              { 450, 540, 125, 25 }, { 25, 540, 125, 25 } };
-    const int previousAlgorithmX[4] { 25, 539, 539, 25 };
-    const int nextAlgorithmX[4] { 43, 557, 557, 43 };
-    const int algorithmArrowY[4] { 314, 314, 522, 522 };
-    const juce::Rectangle<int> padXBox { 70, 412, 60, 25 };
-    const juce::Rectangle<int> padYBox { 470, 412, 60, 25 };
-    const juce::Rectangle<int> presetBox { 150, 749, 300, 25 };
-    const juce::Rectangle<int> previousPreset { 50, 748, 25, 27 };
-    const juce::Rectangle<int> nextPreset { 75, 748, 25, 27 };
-    const juce::Rectangle<int> save { 450, 748, 50, 27 };
-    const juce::Rectangle<int> random { 500, 748, 50, 27 };
-    const juce::Rectangle<int> pad { 172, 297, 255, 255 };
+    using namespace EditorLayout;
 
     /** The knob's square frame: as wide as the knob, at its top-left corner. */
     inline juce::Rectangle<int> knobFrame (juce::Rectangle<int> knob) { return knob.withHeight (knob.getWidth()); }
