@@ -2,26 +2,17 @@
 // ctest runs these on a private Xvfb display (tests/ui/with-xvfb.sh); without a display they skip.
 
 #include "EditorTestSupport.h"
+#include "support/DisplaySupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
-#include <dlfcn.h>
-
 using namespace editortest;
 
 namespace
 {
-/** Xlib ends the process on its first error unless a handler is set; a desktop host always sets one. */
-void handleXErrorsAsADesktopHostDoes()
-{
-    using ErrorHandler = int (*) (void*, void*);
-    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
-    if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL))
-        if (auto set = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
-            set ([] (void*, void*) { return 0; });
-}
+using displaysupport::handleXErrorsAsADesktopHostDoes;
 
 int openModalWindows()
 {

@@ -1,6 +1,8 @@
 // The module's window opened through the framework's VST3 hosting, as a DAW opens it. Needs a
 // display: ctest runs these under Xvfb (tests/ui/with-xvfb.sh).
 
+#include "../support/DisplaySupport.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -8,8 +10,6 @@
 
 #include <cstdlib>
 #include <string>
-
-#include <dlfcn.h>
 
 namespace juce
 {
@@ -39,19 +39,7 @@ bool waitFor (Condition condition, int milliseconds = 2000)
     return condition();
 }
 
-/**
-    A desktop host handles X errors itself (every toolkit does); without a handler Xlib ends the
-    process on the first one, such as asking for the window-manager state on a display that has
-    no window manager. The framework installs its own handler only in a standalone program.
-*/
-void handleXErrorsAsADesktopHostDoes()
-{
-    using ErrorHandler = int (*) (void*, void*);
-    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
-    if (auto* x11 = dlopen ("libX11.so.6", RTLD_NOW | RTLD_GLOBAL))
-        if (auto set = reinterpret_cast<SetErrorHandler> (dlsym (x11, "XSetErrorHandler")))
-            set ([] (void*, void*) { return 0; });
-}
+using displaysupport::handleXErrorsAsADesktopHostDoes;
 
 /** The module's own state block (binary, with its XML inside): the host wraps it in base 64 under "IComponent". */
 std::string moduleStateText (juce::AudioPluginInstance& instance)
