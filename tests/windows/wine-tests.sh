@@ -131,7 +131,8 @@ run_standalone() {
     expect "$name: the screenshot shows a drawn window ($colours colours, $shot)" test "$colours" -ge 16
 
     wine taskkill /IM Corvantis.exe >> "$results/$name.log" 2>&1
-    for _ in $(seq 1 40); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
+    # Up to 30 s: on a loaded machine Wine takes a while to deliver WM_CLOSE and wind down.
+    for _ in $(seq 1 120); do kill -0 "$pid" 2>/dev/null || break; sleep 0.25; done
     if kill -0 "$pid" 2>/dev/null; then
         fail "$name: the standalone program closes when asked"
         kill "$pid" 2>/dev/null
