@@ -64,8 +64,9 @@ void runProcessor (benchmark::State& state, double rate, std::vector<int> select
     juce::AudioBuffer<float> buffer (2, blockSize);
     juce::MidiBuffer midi;
 
-    // Let the switch fade and the WARP smoothing settle before timing.
-    for (int i = 0; i < 64; ++i)
+    // Let the switch fade and the WARP smoothing settle before timing: WARP's three smoothing stages
+    // come to rest after about 41,000 frames at any rate.
+    for (int i = 0; i < 256; ++i)
     {
         buffer.makeCopyOf (input, true);
         processor->processBlock (buffer, midi);

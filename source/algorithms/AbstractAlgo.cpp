@@ -63,6 +63,16 @@ void AbstractAlgo::setupLfos (float c02, float depthFrames02, float c13, float d
     }
 }
 
+void AbstractAlgo::processRun (const FrameRun& run) noexcept
+{
+    for (int i = 0; i < run.count; ++i)
+    {
+        process (run.in[2 * i], run.in[2 * i + 1]);
+        run.out[2 * i] = slots != nullptr ? slot().outLeft : 0.0f;
+        run.out[2 * i + 1] = slots != nullptr ? slot().outRight : 0.0f;
+    }
+}
+
 void AbstractAlgo::outputSilence() noexcept
 {
     if (slots == nullptr)

@@ -4,6 +4,7 @@
 #include "algorithms/StereoLanes.h"
 #include "engine/AlgoSlot.h"
 
+#include <algorithm>
 #include <cstdint>
 
 class DspEngine;
@@ -26,6 +27,16 @@ struct DelayTap
 
 constexpr uint32_t maxSegments = 100;
 
+/** A run of stereo frames at one DECAY: the input frames (left, right interleaved), and where the
+    slot's output after each frame goes (interleaved the same way). */
+struct FrameRun
+{
+    const float* in;
+    float* out;
+    int count;
+    float decay;
+};
+
 /**
     Base of the twelve algorithms. An instance owns no delay memory: prepare binds it to one of
     the engine's slots and lays its segments out in that slot's ring; process reads and writes the
@@ -43,6 +54,11 @@ public:
     virtual void update() noexcept = 0;
     /** Consumes one stereo frame; the result is the slot's outLeft and outRight. */
     virtual void process (float left, float right) noexcept = 0;
+    /**
+        Consumes a run of frames while DECAY holds still at run.decay, as the same number of
+        process calls would; the slot's output after each frame is also written to the run.
+    */
+    virtual void processRun (const FrameRun& run) noexcept;
 
     /** Lays the registered segments end to end, one frame apart, and sets requiredLength. */
     void layoutSegments (float r) noexcept;
@@ -86,6 +102,25 @@ protected:
 
         const auto& s = slot();
         return s.rateRatio > 0.0f && s.bufferLength > 0u && s.bufferLength / 2u >= requiredLength;
+    }
+
+    /** The body of processRun for an algorithm whose frame step is processFrame (left, right, decay). */
+    template <typename Algo>
+    static void runEachFrame (Algo& algo, const FrameRun& run) noexcept
+    {
+        if (algo.slots == nullptr)
+        {
+            std::fill (run.out, run.out + 2 * run.count, 0.0f);
+            return;
+        }
+
+        const auto& s = algo.slot();
+        for (int i = 0; i < run.count; ++i)
+        {
+            algo.processFrame (run.in[2 * i], run.in[2 * i + 1], run.decay);
+            run.out[2 * i] = s.outLeft;
+            run.out[2 * i + 1] = s.outRight;
+        }
     }
 
     /** Silence out of an unplayable slot. */

@@ -78,9 +78,8 @@ float AlgoPingpong::limitFeedback (float x) noexcept
     return softLimit (x, feedbackKnee, feedbackCeiling - feedbackKnee);
 }
 
-void AlgoPingpong::process (float left, float right) noexcept
+inline void AlgoPingpong::processFrame (float left, float right, float d) noexcept
 {
-    const float d = currentDecay();
     const float e = feedbackGain (d);
 
     AlgoSlot& s = slot();
@@ -152,4 +151,14 @@ void AlgoPingpong::process (float left, float right) noexcept
     const auto out = (StereoLanes::both (outputGain) * damp).cleaned();
     s.outLeft = out.left();
     s.outRight = out.right();
+}
+
+void AlgoPingpong::process (float left, float right) noexcept
+{
+    processFrame (left, right, currentDecay());
+}
+
+void AlgoPingpong::processRun (const FrameRun& run) noexcept
+{
+    runEachFrame (*this, run);
 }

@@ -17,7 +17,7 @@ constexpr int pingpongTapCount = 51;
     above DECAY 75 (feedbackGain) and holds the loop at or below maxLoopGain per round trip. The
     feedback also passes a soft limit, exactly the identity up to feedbackKnee, below feedbackCeiling.
 */
-class AlgoPingpong : public AbstractAlgo
+class AlgoPingpong final : public AbstractAlgo
 {
 public:
     AlgoPingpong() noexcept;
@@ -27,6 +27,9 @@ public:
     void update() noexcept override {}
     /** One stereo frame; writes the slot's outLeft and outRight. */
     void process (float left, float right) noexcept override;
+    void processRun (const FrameRun& run) noexcept override;
+    /** One frame at DECAY decay: the step process and processRun share. */
+    void processFrame (float left, float right, float decay) noexcept;
 
     /** Feedback gain for the smoothed DECAY d (0..1): 0.456 d up to DECAY 75, then a smaller slope up
         to maxLoopGain / tapLoopPeak at DECAY 100. */

@@ -83,7 +83,7 @@ void AlgoPlate::clearState() noexcept
     slot().clearPool (requiredLength);
 }
 
-void AlgoPlate::process (float left, float right) noexcept
+inline void AlgoPlate::processFrame (float left, float right, float decay) noexcept
 {
     if (! slotIsPlayable())
     {
@@ -92,7 +92,6 @@ void AlgoPlate::process (float left, float right) noexcept
     }
 
     auto& s = slot();
-    const float decay = currentDecay();
     s.advance();
     const auto ring = s.view();
 
@@ -177,4 +176,14 @@ void AlgoPlate::process (float left, float right) noexcept
         clearState();
         s.outLeft = s.outRight = 0.0f;
     }
+}
+
+void AlgoPlate::process (float left, float right) noexcept
+{
+    processFrame (left, right, currentDecay());
+}
+
+void AlgoPlate::processRun (const FrameRun& run) noexcept
+{
+    runEachFrame (*this, run);
 }

@@ -11,7 +11,7 @@
     Besides its slot, ROD remembers its filter states and the loop's feedback; prepare clears the
     filter states but keeps the feedback.
 */
-class AlgoPlate : public AbstractAlgo
+class AlgoPlate final : public AbstractAlgo
 {
 public:
     AlgoPlate() noexcept;
@@ -21,6 +21,9 @@ public:
     void update() noexcept override {}
     /** One stereo frame; the channels never mix. */
     void process (float left, float right) noexcept override;
+    void processRun (const FrameRun& run) noexcept override;
+    /** One frame at DECAY decay: the step process and processRun share. */
+    void processFrame (float left, float right, float decay) noexcept;
 
     /** Above this magnitude the feedback is softly limited; below it the limit is exactly the identity. */
     static constexpr float feedbackKnee = 4.0f;

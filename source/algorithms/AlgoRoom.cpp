@@ -52,7 +52,7 @@ void AlgoRoom::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
     maxModulatedOffset = static_cast<float> (modulationTap.length - 1u);
 }
 
-void AlgoRoom::process (float left, float right) noexcept
+inline void AlgoRoom::processFrame (float left, float right, float decay) noexcept
 {
     if (! slotIsPlayable())
     {
@@ -61,7 +61,6 @@ void AlgoRoom::process (float left, float right) noexcept
     }
 
     auto& s = slot();
-    const float decay = currentDecay();
     s.advance();
     const auto ring = s.view();
 
@@ -130,4 +129,14 @@ void AlgoRoom::process (float left, float right) noexcept
 
     // Overflow from huge finite input must not stay in the ring: start again from silence.
     finishFrame (s.outLeft, s.outRight);
+}
+
+void AlgoRoom::process (float left, float right) noexcept
+{
+    processFrame (left, right, currentDecay());
+}
+
+void AlgoRoom::processRun (const FrameRun& run) noexcept
+{
+    runEachFrame (*this, run);
 }

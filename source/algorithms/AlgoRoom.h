@@ -10,7 +10,7 @@
 
     Everything CELL remembers lies in its slot: the ring and the LFOs.
 */
-class AlgoRoom : public AbstractAlgo
+class AlgoRoom final : public AbstractAlgo
 {
 public:
     AlgoRoom() noexcept;
@@ -20,6 +20,9 @@ public:
     void update() noexcept override {}
     /** One stereo frame; the channels never mix. */
     void process (float left, float right) noexcept override;
+    void processRun (const FrameRun& run) noexcept override;
+    /** One frame at DECAY decay: the step process and processRun share. */
+    void processFrame (float left, float right, float decay) noexcept;
 
     DelaySegment diffuser[4];          // D0..D3
     DelaySegment stageAllPass[4][2];   // D4..D11: the two all-passes of ring stages 1..4; D4 and D8 modulated

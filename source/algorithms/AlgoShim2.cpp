@@ -23,7 +23,7 @@ void AlgoShim2::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
     boostState[0] = boostState[1] = 0.0f;
 }
 
-void AlgoShim2::process (float left, float right) noexcept
+inline void AlgoShim2::processFrame (float left, float right, float d) noexcept
 {
     if (! slotIsPlayable())
     {
@@ -33,8 +33,6 @@ void AlgoShim2::process (float left, float right) noexcept
 
     auto& s = slot();
     s.advance();
-
-    const float d = currentDecay();
     const float g = tankGain (d, decayScale);
     const float a = 1.0f - 0.92f * d;
 
@@ -57,4 +55,14 @@ void AlgoShim2::process (float left, float right) noexcept
 
     modulateAndTick();
     s.updateRamp (0);
+}
+
+void AlgoShim2::process (float left, float right) noexcept
+{
+    processFrame (left, right, currentDecay());
+}
+
+void AlgoShim2::processRun (const FrameRun& run) noexcept
+{
+    runEachFrame (*this, run);
 }

@@ -24,7 +24,7 @@ void AlgoShimdown::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
     slot().pitchRamps[0].increment = rampIncrement (rampFrequency, slot().rateRatio);
 }
 
-void AlgoShimdown::process (float left, float right) noexcept
+inline void AlgoShimdown::processFrame (float left, float right, float d) noexcept
 {
     if (! slotIsPlayable())
     {
@@ -34,8 +34,6 @@ void AlgoShimdown::process (float left, float right) noexcept
 
     auto& s = slot();
     s.advance();
-
-    const float d = currentDecay();
     const float g = tankGain (d, decayScale);
     const float a = 1.0f - 0.92f * d;
 
@@ -66,4 +64,14 @@ void AlgoShimdown::process (float left, float right) noexcept
 
     modulateAndTick();
     s.updateRamp (0);
+}
+
+void AlgoShimdown::process (float left, float right) noexcept
+{
+    processFrame (left, right, currentDecay());
+}
+
+void AlgoShimdown::processRun (const FrameRun& run) noexcept
+{
+    runEachFrame (*this, run);
 }

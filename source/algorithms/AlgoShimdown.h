@@ -7,13 +7,16 @@
     "SHIMDOWN": the SKYNET1 reverberator with an octave-down transposer loop in front, whose
     output passes two 5800 Hz one-pole low-passes before it is used. Uses ramp 0 of its slot.
 */
-class AlgoShimdown : public SkynetTank
+class AlgoShimdown final : public SkynetTank
 {
 public:
     AlgoShimdown() noexcept;
 
     void prepare (DspEngine& engine, AlgoSlot* slots, int slotIndex) noexcept override;
     void process (float left, float right) noexcept override;
+    void processRun (const FrameRun& run) noexcept override;
+    /** One frame at DECAY decay: the step process and processRun share. */
+    void processFrame (float left, float right, float decay) noexcept;
 
     /** Gain with which each tank branch takes the other branch's long segment. */
     float crossFeedback = 0.85f;

@@ -78,7 +78,7 @@ void AlgoShimnew::clearState() noexcept
     inputHighPassState[0] = inputHighPassState[1] = 0.0f;
 }
 
-void AlgoShimnew::process (float left, float right) noexcept
+inline void AlgoShimnew::processFrame (float left, float right, float decay) noexcept
 {
     // An unprepared slot has no rate and no ring to run in.
     if (! slotIsPlayable())
@@ -88,8 +88,6 @@ void AlgoShimnew::process (float left, float right) noexcept
     }
 
     auto& s = slot();
-
-    const float decay = currentDecay();
     const float gn = (0.11f * decay + 0.89f) * justBelowOne;
     const float a = 1.0f - 0.7f * decay;
 
@@ -166,4 +164,14 @@ void AlgoShimnew::process (float left, float right) noexcept
         s.tickLfo (k);
     s.updateRamp (0);
     s.updateRamp (1);
+}
+
+void AlgoShimnew::process (float left, float right) noexcept
+{
+    processFrame (left, right, currentDecay());
+}
+
+void AlgoShimnew::processRun (const FrameRun& run) noexcept
+{
+    runEachFrame (*this, run);
 }

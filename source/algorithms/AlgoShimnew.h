@@ -7,7 +7,7 @@
     one and two octaves above the input to the high-passed input; the sum runs through four
     diffusers into a ring of four modulated all-pass stages, tapped and low-passed for the output.
 */
-class AlgoShimnew : public AbstractAlgo
+class AlgoShimnew final : public AbstractAlgo
 {
 public:
     AlgoShimnew() noexcept;
@@ -15,6 +15,9 @@ public:
     void prepare (DspEngine& engine, AlgoSlot* slots, int slotIndex) noexcept override;
     void update() noexcept override {}
     void process (float left, float right) noexcept override;
+    void processRun (const FrameRun& run) noexcept override;
+    /** One frame at DECAY decay: the step process and processRun share. */
+    void processFrame (float left, float right, float decay) noexcept;
 
     float rampFrequency = octaveUpRate; // Hz, both transposer ramps
     float outputLowPassCoefficient = 0.0f;

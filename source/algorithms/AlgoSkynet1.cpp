@@ -18,7 +18,7 @@ void AlgoSkynet1::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
     prepareTank (e, s, index, lfoDesign);
 }
 
-void AlgoSkynet1::process (float left, float right) noexcept
+inline void AlgoSkynet1::processFrame (float left, float right, float d) noexcept
 {
     if (! slotIsPlayable())
     {
@@ -27,8 +27,6 @@ void AlgoSkynet1::process (float left, float right) noexcept
     }
 
     slot().advance();
-
-    const float d = currentDecay();
     const float a = 1.0f - 0.92f * d;
     const float g = tankGain (d, decayScale);
 
@@ -37,4 +35,14 @@ void AlgoSkynet1::process (float left, float right) noexcept
 
     finishFrame (out.left(), out.right());
     modulateAndTick();
+}
+
+void AlgoSkynet1::process (float left, float right) noexcept
+{
+    processFrame (left, right, currentDecay());
+}
+
+void AlgoSkynet1::processRun (const FrameRun& run) noexcept
+{
+    runEachFrame (*this, run);
 }

@@ -7,11 +7,14 @@
     branches (all-pass and long modulated segment) whose loop gain follows DECAY. All audio state
     lives in the bound slot.
 */
-class AlgoSkynet1 : public SkynetTank
+class AlgoSkynet1 final : public SkynetTank
 {
 public:
     AlgoSkynet1() noexcept;
 
     void prepare (DspEngine& engine, AlgoSlot* slots, int slotIndex) noexcept override;
     void process (float left, float right) noexcept override;
+    void processRun (const FrameRun& run) noexcept override;
+    /** One frame at DECAY decay: the step process and processRun share. */
+    void processFrame (float left, float right, float decay) noexcept;
 };

@@ -67,7 +67,7 @@ void AlgoSkynet2::clearState() noexcept
         lowPassState[i] = shelfState[i] = 0.0f;
 }
 
-void AlgoSkynet2::process (float left, float right) noexcept
+inline void AlgoSkynet2::processFrame (float left, float right, float decay) noexcept
 {
     // An unprepared slot has no rate and no ring to run in.
     if (! slotIsPlayable())
@@ -77,8 +77,6 @@ void AlgoSkynet2::process (float left, float right) noexcept
     }
 
     auto& s = slot();
-
-    const float decay = currentDecay();
     const float g2 = ((0.5f * decay + 0.5f) * 0.63f + 0.47f) * 0.926f;
 
     s.advance();
@@ -148,4 +146,14 @@ void AlgoSkynet2::process (float left, float right) noexcept
 
     for (int k = 0; k < 4; ++k)
         s.tickLfo (k);
+}
+
+void AlgoSkynet2::process (float left, float right) noexcept
+{
+    processFrame (left, right, currentDecay());
+}
+
+void AlgoSkynet2::processRun (const FrameRun& run) noexcept
+{
+    runEachFrame (*this, run);
 }

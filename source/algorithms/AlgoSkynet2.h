@@ -7,7 +7,7 @@
     is a modulated all-pass, a second all-pass, the DECAY gain, a 2664 Hz low-pass and a low-shelf
     cut, and its result feeds the next stage's delay.
 */
-class AlgoSkynet2 : public AbstractAlgo
+class AlgoSkynet2 final : public AbstractAlgo
 {
 public:
     AlgoSkynet2() noexcept;
@@ -15,6 +15,9 @@ public:
     void prepare (DspEngine& engine, AlgoSlot* slots, int slotIndex) noexcept override;
     void update() noexcept override {}
     void process (float left, float right) noexcept override;
+    void processRun (const FrameRun& run) noexcept override;
+    /** One frame at DECAY decay: the step process and processRun share. */
+    void processFrame (float left, float right, float decay) noexcept;
 
     float lowPassState[8] {}; // 2664 Hz low-pass, entry 2k + channel for stage k
     float shelfState[8] {};   // 100 Hz low-pass of the shelf, same order

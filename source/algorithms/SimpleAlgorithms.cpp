@@ -8,7 +8,7 @@ void AlgoWarp::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
     requiredLength = 2;
 }
 
-void AlgoWarp::process (float left, float right) noexcept
+inline void AlgoWarp::processFrame (float left, float right, float) noexcept
 {
     auto& ring = slot();
     ring.advance();
@@ -18,13 +18,23 @@ void AlgoWarp::process (float left, float right) noexcept
     ring.outRight = ring.at (1, 1);
 }
 
+void AlgoWarp::process (float left, float right) noexcept
+{
+    processFrame (left, right, 0.0f);
+}
+
+void AlgoWarp::processRun (const FrameRun& run) noexcept
+{
+    runEachFrame (*this, run);
+}
+
 void AlgoNoise::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
 {
     bind (e, s, index);
     requiredLength = 0;
 }
 
-void AlgoNoise::process (float left, float right) noexcept
+inline void AlgoNoise::processFrame (float left, float right, float) noexcept
 {
     auto& ring = slot();
     const uint32_t a = nextNoise (ring.noiseState);
@@ -47,14 +57,42 @@ void AlgoNoise::process (float left, float right) noexcept
     ring.outRight = gate * noise (b) + 0.0f * right;
 }
 
+void AlgoNoise::process (float left, float right) noexcept
+{
+    processFrame (left, right, 0.0f);
+}
+
+void AlgoNoise::processRun (const FrameRun& run) noexcept
+{
+    runEachFrame (*this, run);
+}
+
 void AlgoSilence::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
 {
     bind (e, s, index);
     requiredLength = 0;
 }
 
-void AlgoSilence::process (float left, float right) noexcept
+inline void AlgoSilence::processFrame (float left, float right, float) noexcept
 {
     slot().outLeft = left * 0.0f;
     slot().outRight = right * 0.0f;
+}
+
+void AlgoSilence::process (float left, float right) noexcept
+{
+    processFrame (left, right, 0.0f);
+}
+
+void AlgoSilence::processRun (const FrameRun& run) noexcept
+{
+    const int floats = 2 * run.count;
+    for (int i = 0; i < floats; ++i)
+        run.out[i] = run.in[i] * 0.0f;
+
+    if (slots != nullptr && run.count > 0)
+    {
+        slot().outLeft = run.out[floats - 2];
+        slot().outRight = run.out[floats - 1];
+    }
 }

@@ -3,24 +3,30 @@
 #include "algorithms/AbstractAlgo.h"
 
 /** "CLEAN CRUSH": the input delayed by one update; with WARP it becomes a sample-and-hold. */
-class AlgoWarp : public AbstractAlgo
+class AlgoWarp final : public AbstractAlgo
 {
 public:
     void prepare (DspEngine& engine, AlgoSlot* slots, int slotIndex) noexcept override;
     void update() noexcept override {}
     void process (float left, float right) noexcept override;
+    void processRun (const FrameRun& run) noexcept override;
+    /** One frame at DECAY decay: the step process and processRun share. */
+    void processFrame (float left, float right, float decay) noexcept;
 };
 
 constexpr uint32_t noiseTaps = 0xD80000u;
 constexpr float gateThreshold = 1.52587890625e-05f; // 2^-16
 
 /** "WHITE NOISE": quiet noise from a 24-bit Galois LFSR, gated on by the input and fading after it. */
-class AlgoNoise : public AbstractAlgo
+class AlgoNoise final : public AbstractAlgo
 {
 public:
     void prepare (DspEngine& engine, AlgoSlot* slots, int slotIndex) noexcept override;
     void update() noexcept override {}
     void process (float left, float right) noexcept override;
+    void processRun (const FrameRun& run) noexcept override;
+    /** One frame at DECAY decay: the step process and processRun share. */
+    void processFrame (float left, float right, float decay) noexcept;
 
     /** One step of the noise register. */
     static uint32_t nextNoise (uint32_t s) noexcept
@@ -34,10 +40,13 @@ public:
 };
 
 /** "SILENCE": drops its corner of the X/Y blend. */
-class AlgoSilence : public AbstractAlgo
+class AlgoSilence final : public AbstractAlgo
 {
 public:
     void prepare (DspEngine& engine, AlgoSlot* slots, int slotIndex) noexcept override;
     void update() noexcept override {}
     void process (float left, float right) noexcept override;
+    void processRun (const FrameRun& run) noexcept override;
+    /** One frame at DECAY decay: the step process and processRun share. */
+    void processFrame (float left, float right, float decay) noexcept;
 };

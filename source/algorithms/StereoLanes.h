@@ -46,6 +46,13 @@ struct StereoLanes
         return { _mm_and_ps (v, normal) };
     }
 
+    /** True when neither the left nor the right lane is NaN or infinite. */
+    bool bothFinite() const noexcept
+    {
+        const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), v);
+        return (_mm_movemask_ps (_mm_cmple_ps (magnitude, _mm_set1_ps (FLT_MAX))) & 3) == 3;
+    }
+
     /** Left lane from l, right lane from r. */
     static StereoLanes pick (StereoLanes l, StereoLanes r) noexcept { return { _mm_move_ss (r.v, l.v) }; }
     /** a < b ? a : b on each lane (b when either is NaN). */
@@ -81,6 +88,7 @@ struct StereoLanes
     static StereoLanes maximum (StereoLanes a, StereoLanes b) noexcept { return { a.l > b.l ? a.l : b.l, a.r > b.r ? a.r : b.r }; }
 
     StereoLanes flushed() const noexcept { return { flushOne (l), flushOne (r) }; }
+    bool bothFinite() const noexcept { return (l < 0.0f ? -l : l) <= FLT_MAX && (r < 0.0f ? -r : r) <= FLT_MAX; }
     StereoLanes cleaned() const noexcept { return { cleanOne (l), cleanOne (r) }; }
 
 private:

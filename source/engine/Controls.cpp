@@ -46,6 +46,19 @@ void Controls::addParameterListeners()
     listening = true;
 }
 
+bool Controls::isSettled() const noexcept
+{
+    for (const auto* p : { &decay, &level, &mix, &lowPass, &highPass, &warp })
+        if (! holdsStill (p->current, p->target, p->coefficient))
+            return false;
+
+    for (int s = 0; s < 4; ++s)
+        if (! holdsStill (weights[s], targetWeights[s], smoothingCoefficient))
+            return false;
+
+    return true;
+}
+
 void Controls::readParameterTargets() noexcept
 {
     auto plain = [] (const SmoothedParameter& p) { return static_cast<juce::AudioParameterFloat*> (p.parameter)->get(); };

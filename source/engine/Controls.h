@@ -45,6 +45,9 @@ public:
             smoothTowards (targetWeights[s], weights[s]);
     }
 
+    /** True when a smoothing step would leave all six controls and the four weights exactly as they are. */
+    bool isSettled() const noexcept;
+
     static void smoothTowards (float target, float& current) noexcept
     {
         current = smoothOnePole (current, target, smoothingCoefficient);

@@ -267,8 +267,7 @@ void DspEngine::processSample (float left, float right) noexcept
     smoothed[1] = smoothOnePole (smoothed[1], smoothed[0], warpSmoothing);
     smoothed[2] = smoothOnePole (smoothed[2], smoothed[1], warpSmoothing);
 
-    const float stepPosition = (1.0f - smoothed[2]) * static_cast<float> (warpSteps);
-    const int k = juce::jlimit (0, warpSteps, static_cast<int> (juce::jlimit (-1.0f, static_cast<float> (warpSteps + 1), stepPosition)));
+    const int k = warpStepIndex();
     const uint32_t oldPhase = warp.phase;
     warp.phase = oldPhase + warp.steps[k];
 
@@ -307,4 +306,177 @@ void DspEngine::processSample (float left, float right) noexcept
 
     outLeft = yL * bypassGain + (1.0f - bypassGain) * left;
     outRight = yR * bypassGain + (1.0f - bypassGain) * right;
+}
+
+int DspEngine::warpStepIndex() const noexcept
+{
+    const float stepPosition = (1.0f - warp.smoothed[2]) * static_cast<float> (warpSteps);
+    return juce::jlimit (0, warpSteps, static_cast<int> (juce::jlimit (-1.0f, static_cast<float> (warpSteps + 1), stepPosition)));
+}
+
+bool DspEngine::isSteady() const noexcept
+{
+    if (! prepared || ! controls.isSettled())
+        return false;
+
+    // The bypass ramp rests at its end.
+    if (bypassGain != (controls.bypass.target > 0.5f ? 0.0f : 1.0f))
+        return false;
+
+    // No switch is fading or waiting.
+    const auto switchState = engineState.getSwitchState();
+    if (engineState.switchRequested.load() != 0 || ! (switchState == SwitchState::idle || switchState == SwitchState::fadedIn))
+        return false;
+
+    // Each WARP smoothing stage repeats its value.
+    const auto& smoothed = warp.smoothed;
+    return holdsStill (smoothed[0], controls.warp.current, warpSmoothing)
+           && holdsStill (smoothed[1], smoothed[0], warpSmoothing)
+           && holdsStill (smoothed[2], smoothed[1], warpSmoothing);
+}
+
+void DspEngine::processBlock (const float* inLeft, const float* inRight, float* blockLeft, float* blockRight, int n, bool sumToMono) noexcept
+{
+    // Frames interleaved, left then right, as the two-lane steps load them.
+    float frames[2 * runLength];
+    float results[2 * runLength];
+
+    for (int start = 0; start < n; start += runLength)
+    {
+        const int count = std::min (runLength, n - start);
+        for (int i = 0; i < count; ++i)
+        {
+            float l = inLeft[start + i];
+            float r = inRight[start + i];
+            if (sumToMono)
+                l = r = (r + l) * 0.5f;
+            frames[2 * i] = l;
+            frames[2 * i + 1] = r;
+        }
+
+        if (isSteady())
+        {
+            // A NaN or infinity from the host must not reach the filters and feedback loops.
+            for (int i = 0; i < 2 * count; ++i)
+                frames[i] = isFiniteSample (frames[i]) ? frames[i] : 0.0f;
+            processSteadyRun (frames, results, count);
+        }
+        else
+        {
+            for (int i = 0; i < count; ++i)
+            {
+                processSample (frames[2 * i], frames[2 * i + 1]);
+                results[2 * i] = outLeft;
+                results[2 * i + 1] = outRight;
+            }
+        }
+
+        for (int i = 0; i < count; ++i)
+            blockLeft[start + i] = results[2 * i];
+        if (blockRight != nullptr)
+            for (int i = 0; i < count; ++i)
+                blockRight[start + i] = results[2 * i + 1];
+    }
+}
+
+void DspEngine::processSteadyRun (const float* frames, float* results, int count) noexcept
+{
+    // Every value below is what each frame of processSample would compute again.
+    outputHighPass.updateCoefficient (controls.highPass.current, sampleRate);
+    lowPassCutoff = controls.lowPass.current;
+    outputLowPass.updateCoefficients (std::min (lowPassCutoff, sampleRate * lowPassStableFraction), sampleRate);
+
+    const float g = engineState.switchFade * bypassGain;
+    const float g2 = g * g;
+
+    float faded[2 * runLength];
+    for (int i = 0; i < 2 * count; ++i)
+        faded[i] = frames[i] * g2;
+
+    // WARP: the frames the algorithms take, packed; frame i then reads the output of the last frame
+    // taken up to it, held[i] (0 stands for the output held from before this run).
+    const int k = warpStepIndex();
+    const uint32_t step = warp.steps[k];
+    float taken[2 * runLength];
+    int held[runLength];
+    int takenCount = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const uint32_t oldPhase = warp.phase;
+        warp.phase = oldPhase + step;
+        if (warp.phase < oldPhase || k == 0)
+        {
+            taken[2 * takenCount] = faded[2 * i];
+            taken[2 * takenCount + 1] = faded[2 * i + 1];
+            ++takenCount;
+        }
+        held[i] = takenCount;
+    }
+
+    // Each slot's output frames; frame 0 is the one held from before this run.
+    float slotOut[4][2 * (runLength + 1)];
+    for (int i = 0; i < numSelectors; ++i)
+    {
+        const int s = selectorSlot[i];
+        slotOut[s][0] = slots[s].outLeft;
+        slotOut[s][1] = slots[s].outRight;
+        if (takenCount > 0)
+            algorithms[engineState.activeAlgorithm[i].load()][s]->processRun ({ taken, slotOut[s] + 2, takenCount, controls.decay.current });
+    }
+
+    const float* w = controls.weights;
+    const auto w0 = StereoLanes::both (w[0]);
+    const auto w1 = StereoLanes::both (w[1]);
+    const auto w2 = StereoLanes::both (w[2]);
+    const auto w3 = StereoLanes::both (w[3]);
+    const auto levelGain = StereoLanes::both (controls.level.current);
+    const auto highPassCoefficient = StereoLanes::both (outputHighPass.coefficient);
+    auto highPassState = StereoLanes::of (outputHighPass.state.left, outputHighPass.state.right);
+    const auto lowPassCoefficients = outputLowPass.laneCoefficients();
+    auto lowPassHistory = outputLowPass.laneHistory();
+    const float xf = lowPassCutoff >= lowPassFadeStart ? (lowPassCutoff - lowPassFadeStart) / lowPassFadeWidth : 0.0f;
+    const auto lowPassShare = StereoLanes::both (1.0f - xf);
+    const auto highPassShare = StereoLanes::both (xf);
+    const float m = controls.mix.current;
+    const auto wetShare = StereoLanes::both (m);
+    const auto dryShare = StereoLanes::both (1.0f - m);
+    const auto fade = StereoLanes::both (g2);
+    const auto bypassShare = StereoLanes::both (bypassGain);
+    const auto throughShare = StereoLanes::both (1.0f - bypassGain);
+    const auto zero = StereoLanes::both (0.0f);
+
+    auto hp = zero;
+    auto lp = zero;
+    auto y = zero;
+    for (int i = 0; i < count; ++i)
+    {
+        const int h = 2 * held[i];
+        const auto wet = (w1 * StereoLanes::loadFrame (slotOut[1] + h) + w0 * StereoLanes::loadFrame (slotOut[0] + h)
+                          + w2 * StereoLanes::loadFrame (slotOut[2] + h) + w3 * StereoLanes::loadFrame (slotOut[3] + h))
+                         * levelGain;
+
+        hp = Hpf1::stepLanes (wet, highPassState, highPassCoefficient);
+        lp = ResoLpf2v2::stepLanes (hp, lowPassHistory, lowPassCoefficients);
+
+        // As in processSample: an overflowed wet sum restarts both filters and this frame's wet is silence.
+        if (! (lp.bothFinite() && hp.bothFinite()))
+        {
+            highPassState = zero;
+            lowPassHistory = { zero, zero, zero, zero };
+            hp = zero;
+            lp = zero;
+        }
+
+        const auto f = lowPassShare * lp + highPassShare * hp;
+        y = (f * wetShare + dryShare * StereoLanes::loadFrame (faded + 2 * i)) * fade;
+        y = y * bypassShare + throughShare * StereoLanes::loadFrame (frames + 2 * i);
+        y.storeFrame (results + 2 * i);
+    }
+
+    outputHighPass.state = { highPassState.left(), highPassState.right() };
+    outputHighPass.lastOutput = { hp.left(), hp.right() };
+    outputLowPass.storeHistory (lowPassHistory);
+    outputLowPass.lastOutput = { lp.left(), lp.right() };
+    outLeft = y.left();
+    outRight = y.right();
 }

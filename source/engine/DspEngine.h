@@ -55,6 +55,12 @@ public:
     void updateBlendWeights() noexcept;
     /** Processes one stereo frame; the result is outLeft, outRight. */
     void processSample (float left, float right) noexcept;
+    /**
+        Processes n stereo frames, exactly as n processSample calls would. blockRight may be null
+        (mono output), and the outputs may be the input arrays. With sumToMono both channels take
+        the average of the two inputs.
+    */
+    void processBlock (const float* inLeft, const float* inRight, float* blockLeft, float* blockRight, int n, bool sumToMono) noexcept;
 
     /** False until a prepare has succeeded; the input then passes through untouched. */
     bool isPrepared() const noexcept { return prepared; }
@@ -92,7 +98,16 @@ public:
     AbstractAlgo* algorithms[numAlgorithms][4] {};
 
 private:
+    /** Frames per run: the block is taken in runs of at most this many. */
+    static constexpr int runLength = 64;
+
     void stepSwitch() noexcept;
+    /** The WARP step for the smoothed WARP value: 0 plays every frame. */
+    int warpStepIndex() const noexcept;
+    /** True when nothing the per-frame controls compute can change before the next block. */
+    bool isSteady() const noexcept;
+    /** A run of interleaved frames with every control held still (isSteady), free of NaN and infinity. */
+    void processSteadyRun (const float* frames, float* results, int count) noexcept;
     int selectedAlgorithm (int selector) const;
 
     bool prepared = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "algorithms/StereoLanes.h"
+#include "engine/OnePoleSmoothing.h"
 
 #include <algorithm>
 #include <iterator>
@@ -51,8 +52,7 @@ public:
     /** The per-sample step, both channels at once. */
     StereoPair step (float left, float right) noexcept
     {
-        auto s = StereoLanes::of (state.left, state.right);
-        s = (StereoLanes::of (left, right) - s) * StereoLanes::both (coefficient) + s;
+        const auto s = smoothOnePole (StereoLanes::of (state.left, state.right), StereoLanes::of (left, right), StereoLanes::both (coefficient));
         state = { s.left(), s.right() };
         return state;
     }
@@ -81,13 +81,18 @@ public:
     /** The per-sample step, both channels at once; inline for the engine's per-frame path. */
     StereoPair step (float left, float right) noexcept
     {
-        const auto x = StereoLanes::of (left, right);
         auto s = StereoLanes::of (state.left, state.right);
-        s = (x - s) * StereoLanes::both (coefficient) + s;
+        const auto y = stepLanes (StereoLanes::of (left, right), s, StereoLanes::both (coefficient));
         state = { s.left(), s.right() };
-        const auto y = x - s;
         lastOutput = { y.left(), y.right() };
         return lastOutput;
+    }
+
+    /** The same step on a state held by the caller, for a run of frames: s follows x, the output is x - s. */
+    static StereoLanes stepLanes (StereoLanes x, StereoLanes& s, StereoLanes c) noexcept
+    {
+        s = smoothOnePole (s, x, c);
+        return x - s;
     }
 
     float coefficient = 0.0f;
@@ -121,22 +126,52 @@ public:
     /** The per-sample step, both channels at once; inline for the engine's per-frame path. */
     StereoPair step (float left, float right) noexcept
     {
-        const auto x = StereoLanes::of (left, right);
-        const auto x1 = StereoLanes::loadPair (history[0], history[1]);
-        const auto x2 = StereoLanes::loadPair (history[2], history[3]);
-        const auto y1 = StereoLanes::loadPair (history[4], history[5]);
-        const auto y2 = StereoLanes::loadPair (history[6], history[7]);
-
-        const auto y = (((x + x2) * StereoLanes::both (0.5f) + x1) * StereoLanes::both (1.0f - cosOmega)
-                        + StereoLanes::both (2.0f * cosOmega) * y1 - StereoLanes::both (oneMinusAlpha) * y2)
-                       / StereoLanes::both (onePlusAlpha);
-
-        x1.storeFrame (history + 2);
-        x.storeFrame (history);
-        y1.storeFrame (history + 6);
-        y.storeFrame (history + 4);
+        auto h = laneHistory();
+        const auto y = stepLanes (StereoLanes::of (left, right), h, laneCoefficients());
+        storeHistory (h);
         lastOutput = { y.left(), y.right() };
         return lastOutput;
+    }
+
+    /** The coefficients as the step uses them. */
+    struct LaneCoefficients
+    {
+        StereoLanes oneMinusCos, twoCos, oneMinusAlpha, onePlusAlpha;
+    };
+
+    /** Both channels' input and output history: x[n-1], x[n-2], y[n-1], y[n-2]. */
+    struct LaneHistory
+    {
+        StereoLanes x1, x2, y1, y2;
+    };
+
+    LaneCoefficients laneCoefficients() const noexcept
+    {
+        return { StereoLanes::both (1.0f - cosOmega), StereoLanes::both (2.0f * cosOmega),
+                 StereoLanes::both (oneMinusAlpha), StereoLanes::both (onePlusAlpha) };
+    }
+
+    LaneHistory laneHistory() const noexcept
+    {
+        return { StereoLanes::loadPair (history[0], history[1]), StereoLanes::loadPair (history[2], history[3]),
+                 StereoLanes::loadPair (history[4], history[5]), StereoLanes::loadPair (history[6], history[7]) };
+    }
+
+    void storeHistory (const LaneHistory& h) noexcept
+    {
+        h.x1.storeFrame (history);
+        h.x2.storeFrame (history + 2);
+        h.y1.storeFrame (history + 4);
+        h.y2.storeFrame (history + 6);
+    }
+
+    /** The step on a history held by the caller, for a run of frames. */
+    static StereoLanes stepLanes (StereoLanes x, LaneHistory& h, const LaneCoefficients& c) noexcept
+    {
+        const auto y = (((x + h.x2) * StereoLanes::both (0.5f) + h.x1) * c.oneMinusCos + c.twoCos * h.y1 - c.oneMinusAlpha * h.y2)
+                       / c.onePlusAlpha;
+        h = { x, h.x1, y, h.y1 };
+        return y;
     }
 
     float q = 0.707f;

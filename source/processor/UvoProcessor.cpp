@@ -59,24 +59,8 @@ void UvoProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuf
         return;
 
     const bool sumToMono = juce::JUCEApplicationBase::isStandaloneApp() && monoIn.load (std::memory_order_relaxed);
-    const float* inLeft = buffer.getReadPointer (0);
-    const float* inRight = buffer.getReadPointer (ins > 1 ? 1 : 0);
-    float* outLeft = buffer.getWritePointer (0);
-    float* outRight = outs > 1 ? buffer.getWritePointer (1) : nullptr;
-
-    for (int i = 0; i < n; ++i)
-    {
-        float l = inLeft[i];
-        float r = inRight[i];
-        if (sumToMono)
-            l = r = (r + l) * 0.5f;
-
-        engine.processSample (l, r);
-
-        outLeft[i] = engine.outLeft;
-        if (outRight != nullptr)
-            outRight[i] = engine.outRight;
-    }
+    engine.processBlock (buffer.getReadPointer (0), buffer.getReadPointer (ins > 1 ? 1 : 0), buffer.getWritePointer (0),
+                         outs > 1 ? buffer.getWritePointer (1) : nullptr, n, sumToMono);
 }
 
 // Reverb, echo and shimmer tails ring for minutes at high DECAY and a shimmer can sustain itself:
