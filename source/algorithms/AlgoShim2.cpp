@@ -5,7 +5,6 @@ namespace
 constexpr float rightShort[4] { 35.0f, 41.0f, 48.0f, 54.0f }; // frames at 48 kHz
 // LFOs 0/2 at 1.99 Hz, 73 frames deep; 1/3 at 1.49 Hz, 89 frames deep.
 constexpr TankLfoDesign lfoDesign { 178062.1875f, 73.0f, 133322.9375f, 89.0f };
-constexpr float boostK = 11686.725f; // 2 pi 1860 Hz
 constexpr float decayScale = 1.173f;
 constexpr float allPassGain = 0.6f;
 constexpr float crossFeedback = 0.85f;
@@ -17,10 +16,7 @@ AlgoShim2::AlgoShim2() noexcept : SkynetTank (rightShort, true) {}
 void AlgoShim2::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
 {
     prepareTank (e, s, index, lfoDesign);
-    boostCoefficient = onePoleCoefficient (boostK, rateRatio);
-    // Only the increment: the ramp runs on from wherever the slot's ramp stands.
-    slot().pitchRamps[0].increment = rampIncrement (rampFrequency, slot().rateRatio);
-    boostState[0] = boostState[1] = 0.0f;
+    prepareTransposerLoop (rampFrequency);
 }
 
 inline void AlgoShim2::processFrame (float left, float right, float d) noexcept
@@ -40,12 +36,8 @@ inline void AlgoShim2::processFrame (float left, float right, float d) noexcept
     const auto ps = StereoLanes::of (s.scratch[0], s.scratch[3]);
     const auto x = StereoLanes::both (a) * StereoLanes::of (left, right);
 
-    // Loop input plus its 1860 Hz low-passed copy: lows pass the loop with twice the gain of highs.
     const auto q = StereoLanes::both (0.25f) * x + StereoLanes::both (0.12f) * ps;
-    auto boost = StereoLanes::loadPair (boostState);
-    boost = ((q - boost) * StereoLanes::both (boostCoefficient) + boost).flushed();
-    boost.storePair (boostState);
-    (q + boost).flushed().storeFrame (frameAt (transposerSegment.start));
+    feedTransposer (q);
 
     const auto t = StereoLanes::both (0.6f) * x + ps;
     const auto out = StereoLanes::both (outputGain) * diffuseAndTank (t, g, allPassGain, crossFeedback);

@@ -20,7 +20,4 @@ public:
 
     /** Ramp 0's frequency in Hz: one frame per call gained on the ring, one octave up. */
     float rampFrequency = octaveUpRate;
-    /** State of the 1860 Hz one-pole low-pass in the transposer loop, left and right. */
-    float boostState[2] {};
-    float boostCoefficient = 0.0f;
 };

@@ -26,9 +26,6 @@ public:
     float decayScale = 1.1686f;
     /** Ramp 0's frequency in Hz: negative, the read head falls behind at half speed, one octave down. */
     float rampFrequency = octaveDownRate;
-    /** State of the 1860 Hz one-pole low-pass in the transposer loop, left and right. */
-    float boostState[2] {};
-    float boostCoefficient = 0.0f;
     /** In series on the transposer's output. */
     Lpf1 transposerLowPass[2] { Lpf1 (5800.0f), Lpf1 (5800.0f) };
 };

@@ -1,6 +1,7 @@
 #include "algorithms/AlgoShimnew.h"
 
 #include "algorithms/SampleHygiene.h"
+#include "engine/OnePoleSmoothing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,7 +105,7 @@ inline void AlgoShimnew::processFrame (float left, float right, float decay) noe
 
     const auto sh = StereoLanes::both (0.8f) * p2 + StereoLanes::both (0.7f) * p1;
     auto hp = StereoLanes::loadPair (inputHighPassState);
-    hp = ((x - hp) * StereoLanes::both (inputHighPassCoefficient) + hp).flushed();
+    hp = smoothOnePole (hp, x, StereoLanes::both (inputHighPassCoefficient)).flushed();
     hp.storePair (inputHighPassState);
     auto v = (x - hp) + StereoLanes::both (0.25f) * sh;
 

@@ -7,6 +7,7 @@ namespace
 constexpr float diffuserLengths[4] { 179.0f, 443.0f, 810.0f, 1351.0f };
 constexpr float transposerLength = 5120.0f; // covers the transposer's 4096-frame window and its 256-frame fade
 constexpr float modulationTapLength = 138.0f;
+constexpr float boostK = 11686.725f; // 2 pi 1860 Hz
 } // namespace
 
 SkynetTank::SkynetTank (const float (&rightShort)[4], bool withTransposer) noexcept
@@ -38,6 +39,12 @@ void SkynetTank::prepareTank (DspEngine& e, AlgoSlot* s, int index, const TankLf
     modulationLimit = modulationTap.length > 0u ? static_cast<float> (modulationTap.length - 1u) : 0.0f;
 }
 
+void SkynetTank::prepareTransposerLoop (float rampFrequency) noexcept
+{
+    boostCoefficient = onePoleCoefficient (boostK, rateRatio);
+    boostState[0] = boostState[1] = 0.0f;
+    slot().pitchRamps[0].increment = rampIncrement (rampFrequency, slot().rateRatio);
+}
 
 StereoLanes SkynetTank::diffuseAndTank (StereoLanes x, float g, float allPassGain, float crossFeedback) noexcept
 {

@@ -3,6 +3,7 @@
 #include "algorithms/AbstractAlgo.h"
 #include "algorithms/SampleHygiene.h"
 #include "algorithms/StereoLanes.h"
+#include "engine/OnePoleSmoothing.h"
 
 #include <cfloat>
 #include <cmath>
@@ -38,12 +39,30 @@ public:
     /** Largest offset of a modulated read: it must stay before the position it overwrites. */
     float modulationLimit = 0.0f;
 
+    /** The shimmers' transposer loop: state of its 1860 Hz one-pole low-pass, left and right. */
+    float boostState[2] {};
+    float boostCoefficient = 0.0f;
+
 protected:
     /** Registers the delays; rightShort are T0..T3 in frames at 48 kHz. */
     SkynetTank (const float (&rightShort)[4], bool withTransposer) noexcept;
 
     /** Binding, LFOs 0..3, layout and taps: the prepare steps all three algorithms share. */
     void prepareTank (DspEngine& engine, AlgoSlot* slots, int slotIndex, const TankLfoDesign& lfos) noexcept;
+
+    /** The shimmers' transposer loop: the 1860 Hz low-pass from silence, and ramp 0's increment at
+        rampFrequency Hz (only the increment: the ramp runs on from wherever the slot's ramp stands). */
+    void prepareTransposerLoop (float rampFrequency) noexcept;
+
+    /** Writes q plus its 1860 Hz low-passed copy into the transposer segment, so lows pass the loop
+        with twice the gain of highs. */
+    void feedTransposer (StereoLanes q) noexcept
+    {
+        auto boost = StereoLanes::loadPair (boostState);
+        boost = smoothOnePole (boost, q, StereoLanes::both (boostCoefficient)).flushed();
+        boost.storePair (boostState);
+        (q + boost).flushed().storeFrame (frameAt (transposerSegment.start));
+    }
 
     /** Tank gain for DECAY d (0..1): (0.6375 d + 0.3625) * scale. */
     static float tankGain (float d, float scale) noexcept { return (0.6375f * d + 0.3625f) * scale; }
