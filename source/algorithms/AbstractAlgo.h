@@ -123,6 +123,29 @@ protected:
         }
     }
 
+    /** process() of a ring algorithm: one frame at the current DECAY, or silence while the slot cannot be played. */
+    template <typename Algo>
+    static void processGuarded (Algo& algo, float left, float right) noexcept
+    {
+        if (algo.slotIsPlayable())
+            algo.processFrame (left, right, algo.currentDecay());
+        else
+            algo.outputSilence();
+    }
+
+    /** processRun() of a ring algorithm: the same guard, once for the run, since only a prepare changes it. */
+    template <typename Algo>
+    static void runGuarded (Algo& algo, const FrameRun& run) noexcept
+    {
+        if (! algo.slotIsPlayable())
+        {
+            algo.outputSilence();
+            std::fill (run.out, run.out + 2 * run.count, 0.0f);
+            return;
+        }
+        runEachFrame (algo, run);
+    }
+
     /** Silence out of an unplayable slot. */
     void outputSilence() noexcept;
 

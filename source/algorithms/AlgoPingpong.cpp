@@ -155,10 +155,10 @@ inline void AlgoPingpong::processFrame (float left, float right, float d) noexce
 
 void AlgoPingpong::process (float left, float right) noexcept
 {
-    processFrame (left, right, currentDecay());
+    processGuarded (*this, left, right);
 }
 
 void AlgoPingpong::processRun (const FrameRun& run) noexcept
 {
-    runEachFrame (*this, run);
+    runGuarded (*this, run);
 }

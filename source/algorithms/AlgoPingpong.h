@@ -28,7 +28,7 @@ public:
     /** One stereo frame; writes the slot's outLeft and outRight. */
     void process (float left, float right) noexcept override;
     void processRun (const FrameRun& run) noexcept override;
-    /** One frame at DECAY decay: the step process and processRun share. */
+    /** One frame at DECAY decay on a playable slot: the step that process and processRun wrap in the slot guard. */
     void processFrame (float left, float right, float decay) noexcept;
 
     /** Feedback gain for the smoothed DECAY d (0..1): 0.456 d up to DECAY 75, then a smaller slope up

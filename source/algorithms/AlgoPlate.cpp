@@ -85,12 +85,6 @@ void AlgoPlate::clearState() noexcept
 
 inline void AlgoPlate::processFrame (float left, float right, float decay) noexcept
 {
-    if (! slotIsPlayable())
-    {
-        outputSilence();
-        return;
-    }
-
     auto& s = slot();
     s.advance();
     const auto ring = s.view();
@@ -180,10 +174,10 @@ inline void AlgoPlate::processFrame (float left, float right, float decay) noexc
 
 void AlgoPlate::process (float left, float right) noexcept
 {
-    processFrame (left, right, currentDecay());
+    processGuarded (*this, left, right);
 }
 
 void AlgoPlate::processRun (const FrameRun& run) noexcept
 {
-    runEachFrame (*this, run);
+    runGuarded (*this, run);
 }

@@ -54,12 +54,6 @@ void AlgoRoom::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
 
 inline void AlgoRoom::processFrame (float left, float right, float decay) noexcept
 {
-    if (! slotIsPlayable())
-    {
-        outputSilence();
-        return;
-    }
-
     auto& s = slot();
     s.advance();
     const auto ring = s.view();
@@ -133,10 +127,10 @@ inline void AlgoRoom::processFrame (float left, float right, float decay) noexce
 
 void AlgoRoom::process (float left, float right) noexcept
 {
-    processFrame (left, right, currentDecay());
+    processGuarded (*this, left, right);
 }
 
 void AlgoRoom::processRun (const FrameRun& run) noexcept
 {
-    runEachFrame (*this, run);
+    runGuarded (*this, run);
 }

@@ -21,7 +21,7 @@ public:
     /** One stereo frame; the channels never mix. */
     void process (float left, float right) noexcept override;
     void processRun (const FrameRun& run) noexcept override;
-    /** One frame at DECAY decay: the step process and processRun share. */
+    /** One frame at DECAY decay on a playable slot: the step that process and processRun wrap in the slot guard. */
     void processFrame (float left, float right, float decay) noexcept;
 
     DelaySegment diffuser[4];          // D0..D3

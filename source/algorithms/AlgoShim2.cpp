@@ -21,12 +21,6 @@ void AlgoShim2::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
 
 inline void AlgoShim2::processFrame (float left, float right, float d) noexcept
 {
-    if (! slotIsPlayable())
-    {
-        outputSilence();
-        return;
-    }
-
     auto& s = slot();
     s.advance();
     const float g = tankGain (d, decayScale);
@@ -51,10 +45,10 @@ inline void AlgoShim2::processFrame (float left, float right, float d) noexcept
 
 void AlgoShim2::process (float left, float right) noexcept
 {
-    processFrame (left, right, currentDecay());
+    processGuarded (*this, left, right);
 }
 
 void AlgoShim2::processRun (const FrameRun& run) noexcept
 {
-    runEachFrame (*this, run);
+    runGuarded (*this, run);
 }

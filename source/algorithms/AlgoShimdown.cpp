@@ -22,12 +22,6 @@ void AlgoShimdown::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
 
 inline void AlgoShimdown::processFrame (float left, float right, float d) noexcept
 {
-    if (! slotIsPlayable())
-    {
-        outputSilence();
-        return;
-    }
-
     auto& s = slot();
     s.advance();
     const float g = tankGain (d, decayScale);
@@ -65,10 +59,10 @@ inline void AlgoShimdown::processFrame (float left, float right, float d) noexce
 
 void AlgoShimdown::process (float left, float right) noexcept
 {
-    processFrame (left, right, currentDecay());
+    processGuarded (*this, left, right);
 }
 
 void AlgoShimdown::processRun (const FrameRun& run) noexcept
 {
-    runEachFrame (*this, run);
+    runGuarded (*this, run);
 }

@@ -15,7 +15,7 @@ public:
     void prepare (DspEngine& engine, AlgoSlot* slots, int slotIndex) noexcept override;
     void process (float left, float right) noexcept override;
     void processRun (const FrameRun& run) noexcept override;
-    /** One frame at DECAY decay: the step process and processRun share. */
+    /** One frame at DECAY decay on a playable slot: the step that process and processRun wrap in the slot guard. */
     void processFrame (float left, float right, float decay) noexcept;
 
     /** Gain with which each tank branch takes the other branch's long segment. */

@@ -82,12 +82,6 @@ void AlgoShimnew::clearState() noexcept
 inline void AlgoShimnew::processFrame (float left, float right, float decay) noexcept
 {
     // An unprepared slot has no rate and no ring to run in.
-    if (! slotIsPlayable())
-    {
-        outputSilence();
-        return;
-    }
-
     auto& s = slot();
     const float gn = (0.11f * decay + 0.89f) * justBelowOne;
     const float a = 1.0f - 0.7f * decay;
@@ -169,10 +163,10 @@ inline void AlgoShimnew::processFrame (float left, float right, float decay) noe
 
 void AlgoShimnew::process (float left, float right) noexcept
 {
-    processFrame (left, right, currentDecay());
+    processGuarded (*this, left, right);
 }
 
 void AlgoShimnew::processRun (const FrameRun& run) noexcept
 {
-    runEachFrame (*this, run);
+    runGuarded (*this, run);
 }

@@ -20,12 +20,6 @@ void AlgoSkynet1::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
 
 inline void AlgoSkynet1::processFrame (float left, float right, float d) noexcept
 {
-    if (! slotIsPlayable())
-    {
-        outputSilence();
-        return;
-    }
-
     slot().advance();
     const float a = 1.0f - 0.92f * d;
     const float g = tankGain (d, decayScale);
@@ -39,10 +33,10 @@ inline void AlgoSkynet1::processFrame (float left, float right, float d) noexcep
 
 void AlgoSkynet1::process (float left, float right) noexcept
 {
-    processFrame (left, right, currentDecay());
+    processGuarded (*this, left, right);
 }
 
 void AlgoSkynet1::processRun (const FrameRun& run) noexcept
 {
-    runEachFrame (*this, run);
+    runGuarded (*this, run);
 }

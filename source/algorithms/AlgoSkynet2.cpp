@@ -70,12 +70,6 @@ void AlgoSkynet2::clearState() noexcept
 inline void AlgoSkynet2::processFrame (float left, float right, float decay) noexcept
 {
     // An unprepared slot has no rate and no ring to run in.
-    if (! slotIsPlayable())
-    {
-        outputSilence();
-        return;
-    }
-
     auto& s = slot();
     const float g2 = ((0.5f * decay + 0.5f) * 0.63f + 0.47f) * 0.926f;
 
@@ -150,10 +144,10 @@ inline void AlgoSkynet2::processFrame (float left, float right, float decay) noe
 
 void AlgoSkynet2::process (float left, float right) noexcept
 {
-    processFrame (left, right, currentDecay());
+    processGuarded (*this, left, right);
 }
 
 void AlgoSkynet2::processRun (const FrameRun& run) noexcept
 {
-    runEachFrame (*this, run);
+    runGuarded (*this, run);
 }
