@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
 
+using namespace corvantis;
+
 namespace
 {
 constexpr int blockSize = 512;

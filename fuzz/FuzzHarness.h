@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace corvantis
+{
+
 namespace fuzzharness
 {
 struct Harness
@@ -42,3 +45,5 @@ inline void require (bool condition, const char* what)
     }
 }
 } // namespace fuzzharness
+
+} // namespace corvantis

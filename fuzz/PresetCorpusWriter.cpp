@@ -6,6 +6,8 @@
 #include <fstream>
 #include <iostream>
 
+using namespace corvantis;
+
 int main (int argc, char** argv)
 {
     if (argc != 2)

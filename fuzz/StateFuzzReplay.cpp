@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+
 extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size);
 
 int main (int argc, char** argv)

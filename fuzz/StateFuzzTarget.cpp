@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+using namespace corvantis;
+
 namespace
 {
 using fuzzharness::harness;

@@ -11,6 +11,8 @@
 #include <limits>
 #include <vector>
 
+using namespace corvantis;
+
 namespace
 {
 using testsupport::setPlain;

@@ -13,6 +13,9 @@
 #include <memory>
 #include <vector>
 
+namespace corvantis
+{
+
 namespace cellrodtest
 {
 constexpr int cellIndex = 0;
@@ -73,3 +76,5 @@ struct SoloAlgorithm
 
 using Noise = testsupport::RandomNoise;
 } // namespace cellrodtest
+
+} // namespace corvantis

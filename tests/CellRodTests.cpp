@@ -13,6 +13,8 @@
 #include <ostream>
 #include <vector>
 
+using namespace corvantis;
+
 using namespace cellrodtest;
 using testsupport::referenceSine;
 

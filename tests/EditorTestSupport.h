@@ -17,6 +17,9 @@ namespace juce
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 } // namespace juce
 
+namespace corvantis
+{
+
 namespace editortest
 {
 /** A processor and a window on it, constructed directly as the wrapper would; the window goes first. */
@@ -76,3 +79,5 @@ inline float plainValue (UvoProcessor& processor, const juce::String& id)
     return processor.apvts.getRawParameterValue (id)->load();
 }
 } // namespace editortest
+
+} // namespace corvantis

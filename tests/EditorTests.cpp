@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace corvantis;
+
 using namespace editortest;
 using enginetest::setPlain;
 

@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+using namespace corvantis;
+
 using namespace editortest;
 
 namespace

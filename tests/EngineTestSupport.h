@@ -11,6 +11,9 @@
 
 #include <memory>
 
+namespace corvantis
+{
+
 namespace enginetest
 {
 /** Algorithm indices (rows of the engine's table, choice indices of the selectors). */
@@ -138,3 +141,5 @@ public:
     int prepareCount = 0;
 };
 } // namespace enginetest
+
+} // namespace corvantis

@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+using namespace corvantis;
+
 using namespace enginetest;
 
 TEST (Engine, WarpStepTableTellingRows)

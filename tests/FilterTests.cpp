@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+using namespace corvantis;
+
 using namespace enginetest;
 
 TEST (Filters, OnePoleCoefficientsAtTheWorkedValues)

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace corvantis;
+
 using namespace enginetest;
 
 namespace

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <vector>
 
+using namespace corvantis;
+
 namespace
 {
 const double goldenRates[] { 44100.0, 48000.0, 96000.0, 192000.0 };

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+
 namespace
 {
 constexpr int rgb = 2, rgba = 6;  // PNG colour types

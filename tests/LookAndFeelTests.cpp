@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+using namespace corvantis;
+
 using namespace editortest;
 
 namespace

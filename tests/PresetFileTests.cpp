@@ -17,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using namespace corvantis;
+
 namespace fs = std::filesystem;
 using presettexts::defaultPresetText;
 using presettexts::replaced;

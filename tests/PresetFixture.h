@@ -24,6 +24,9 @@ namespace juce
 bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 } // namespace juce
 
+namespace corvantis
+{
+
 /** Delivers the messages posted so far; this build permits no modal loops, so runDispatchLoopUntil is not there. */
 inline void deliverPendingMessages()
 {
@@ -111,3 +114,5 @@ protected:
     juce::ComboBox box;
     int saveAsCalls = 0;
 };
+
+} // namespace corvantis

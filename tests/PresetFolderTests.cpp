@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+using namespace corvantis;
+
 namespace fs = std::filesystem;
 
 namespace

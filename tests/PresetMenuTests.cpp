@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstdlib>
 
+using namespace corvantis;
+
 namespace fs = std::filesystem;
 
 namespace

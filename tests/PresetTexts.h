@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+namespace corvantis
+{
+
 namespace presettexts
 {
 // The complete default preset, row by row, as the product describes it (557 bytes).
@@ -86,3 +89,5 @@ inline std::vector<NamedText> hostilePresets()
     };
 }
 } // namespace presettexts
+
+} // namespace corvantis

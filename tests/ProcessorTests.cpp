@@ -4,6 +4,8 @@
 
 #include <limits>
 
+using namespace corvantis;
+
 using namespace enginetest;
 
 TEST (Processor, NewProcessorAnswers)

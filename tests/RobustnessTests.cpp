@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace corvantis;
+
 namespace
 {
 const double sampleRates[] { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };

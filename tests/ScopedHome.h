@@ -8,6 +8,9 @@
 
 #include <stdlib.h>
 
+namespace corvantis
+{
+
 /** Points HOME at a fresh temporary folder for one test and restores the previous HOME afterwards. */
 class ScopedHome
 {
@@ -40,3 +43,4 @@ private:
     std::optional<std::string> previous;
 };
 
+} // namespace corvantis

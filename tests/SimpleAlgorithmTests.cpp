@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+using namespace corvantis;
+
 using namespace enginetest;
 
 namespace

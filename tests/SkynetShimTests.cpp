@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+using namespace corvantis;
+
 using testsupport::hannGoertzelPower;
 using testsupport::referenceSine;
 

@@ -7,6 +7,9 @@
 #include <utility>
 #include <vector>
 
+namespace corvantis
+{
+
 namespace stateblocks
 {
 constexpr uint32_t magic = 0x21324356;
@@ -158,3 +161,5 @@ inline std::vector<HostileBlock> hostileBlocks (const std::string& base)
     };
 }
 } // namespace stateblocks
+
+} // namespace corvantis

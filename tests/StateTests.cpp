@@ -10,6 +10,8 @@
 #include <map>
 #include <thread>
 
+using namespace corvantis;
+
 using namespace stateblocks;
 
 namespace

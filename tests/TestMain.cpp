@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+
 int main (int argc, char** argv)
 {
     // Every processor installs presets under HOME: give the whole run a fresh one, never the developer's.

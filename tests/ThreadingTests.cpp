@@ -9,6 +9,8 @@
 #include <cmath>
 #include <thread>
 
+using namespace corvantis;
+
 TEST (RobustnessThreads, AutomationAndStateRestoreWhileProcessing)
 {
     UvoProcessor processor;

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <iostream>
 
+using namespace corvantis;
+
 int main (int argc, char** argv)
 {
     if (argc != 2 && argc != 4)

@@ -6,6 +6,9 @@
 
 #include <cmath>
 
+namespace corvantis
+{
+
 void AbstractAlgo::bind (DspEngine& e, AlgoSlot* s, int index) noexcept
 {
     engine = &e;
@@ -86,3 +89,5 @@ float AbstractAlgo::currentDecay() const noexcept
 {
     return engine->controls.decay.current;
 }
+
+} // namespace corvantis

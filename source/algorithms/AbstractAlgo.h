@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace corvantis
+{
+
 class DspEngine;
 
 /** A delay piece of an algorithm, designed in frames at 48 kHz and laid out in the slot's ring. */
@@ -209,3 +212,5 @@ protected:
         return (StereoLanes::both (1.0f) - f) * a0 + f * a1;
     }
 };
+
+} // namespace corvantis

@@ -9,6 +9,9 @@
 #include <cmath>
 #include <iterator>
 
+namespace corvantis
+{
+
 namespace
 {
 constexpr float diffuserGain = 0.6f;
@@ -162,3 +165,5 @@ void AlgoPingpong::processRun (const FrameRun& run) noexcept
 {
     runGuarded (*this, run);
 }
+
+} // namespace corvantis

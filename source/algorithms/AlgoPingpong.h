@@ -4,6 +4,9 @@
 
 #include <limits>
 
+namespace corvantis
+{
+
 constexpr int pingpongTapCount = 51;
 
 /**
@@ -61,3 +64,5 @@ public:
     /** The stretch scaledTapPositions were computed for; NaN until the first call. */
     float scaledStretch = std::numeric_limits<float>::quiet_NaN();
 };
+
+} // namespace corvantis

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
+namespace corvantis
+{
+
 namespace
 {
 constexpr float allpassGain = 0.65f;
@@ -181,3 +184,5 @@ void AlgoPlate::processRun (const FrameRun& run) noexcept
 {
     runGuarded (*this, run);
 }
+
+} // namespace corvantis

@@ -2,6 +2,9 @@
 
 #include "algorithms/AbstractAlgo.h"
 
+namespace corvantis
+{
+
 /**
     "ROD": a plate. Four all-pass diffusers feed a loop of four stages, each an all-pass and a delay
     band-limited to 155 Hz .. 12295.2 Hz and scaled by a DECAY gain; the fourth stage returns to
@@ -55,3 +58,5 @@ private:
     // Largest modulated-read offset, frames: the read stays below the rewrite position T0.
     float maxModulatedOffset = 0.0f;
 };
+
+} // namespace corvantis

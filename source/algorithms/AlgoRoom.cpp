@@ -1,5 +1,8 @@
 #include "algorithms/AlgoRoom.h"
 
+namespace corvantis
+{
+
 namespace
 {
 constexpr float diffuserGain = 0.1625f;
@@ -134,3 +137,5 @@ void AlgoRoom::processRun (const FrameRun& run) noexcept
 {
     runGuarded (*this, run);
 }
+
+} // namespace corvantis

@@ -2,6 +2,9 @@
 
 #include "algorithms/AbstractAlgo.h"
 
+namespace corvantis
+{
+
 /**
     "CELL": a dense room. Four short all-pass diffusers feed a ring of four stages (two all-passes
     and a delay each, the last feeding the first); an early-reflection delay taken after the second
@@ -36,3 +39,5 @@ private:
     // Largest modulated-read offset, frames: the read stays below the rewrite position T11.
     float maxModulatedOffset = 0.0f;
 };
+
+} // namespace corvantis

@@ -1,5 +1,8 @@
 #include "algorithms/AlgoShim2.h"
 
+namespace corvantis
+{
+
 namespace
 {
 constexpr float rightShort[4] { 35.0f, 41.0f, 48.0f, 54.0f }; // frames at 48 kHz
@@ -52,3 +55,5 @@ void AlgoShim2::processRun (const FrameRun& run) noexcept
 {
     runGuarded (*this, run);
 }
+
+} // namespace corvantis

@@ -2,6 +2,9 @@
 
 #include "algorithms/SkynetTank.h"
 
+namespace corvantis
+{
+
 /**
     "SHIMUP2": the SKYNET1 reverberator with an octave-up transposer loop in front. The
     transposer reads its own segment (D8), whose input is the dry signal plus the transposed
@@ -21,3 +24,5 @@ public:
     /** Ramp 0's frequency in Hz: one frame per call gained on the ring, one octave up. */
     float rampFrequency = octaveUpRate;
 };
+
+} // namespace corvantis

@@ -2,6 +2,9 @@
 
 #include "engine/DspEngine.h"
 
+namespace corvantis
+{
+
 namespace
 {
 constexpr float rightShort[4] { 35.0f, 41.0f, 48.0f, 64.0f }; // frames at 48 kHz
@@ -66,3 +69,5 @@ void AlgoShimdown::processRun (const FrameRun& run) noexcept
 {
     runGuarded (*this, run);
 }
+
+} // namespace corvantis

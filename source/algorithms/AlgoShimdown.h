@@ -3,6 +3,9 @@
 #include "algorithms/SkynetTank.h"
 #include "filters/Filters.h"
 
+namespace corvantis
+{
+
 /**
     "SHIMDOWN": the SKYNET1 reverberator with an octave-down transposer loop in front, whose
     output passes two 5800 Hz one-pole low-passes before it is used. Uses ramp 0 of its slot.
@@ -29,3 +32,5 @@ public:
     /** In series on the transposer's output. */
     Lpf1 transposerLowPass[2] { Lpf1 (5800.0f), Lpf1 (5800.0f) };
 };
+
+} // namespace corvantis

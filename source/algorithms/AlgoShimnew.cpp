@@ -7,6 +7,9 @@
 #include <cmath>
 #include <limits>
 
+namespace corvantis
+{
+
 namespace
 {
 constexpr float diffuserLengths[4] { 449.0f, 471.0f, 619.0f, 801.0f };           // D0..D3
@@ -170,3 +173,5 @@ void AlgoShimnew::processRun (const FrameRun& run) noexcept
 {
     runGuarded (*this, run);
 }
+
+} // namespace corvantis

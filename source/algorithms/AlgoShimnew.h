@@ -2,6 +2,9 @@
 
 #include "algorithms/AbstractAlgo.h"
 
+namespace corvantis
+{
+
 /**
     "SHIMUP1": shimmer without transposer feedback. Two octave-up transposers in series add copies
     one and two octaves above the input to the high-passed input; the sum runs through four
@@ -37,3 +40,5 @@ private:
     /** Clears the filter states; the ring is cleared by finishFrame. */
     void clearState() noexcept;
 };
+
+} // namespace corvantis

@@ -1,5 +1,8 @@
 #include "algorithms/AlgoSkynet1.h"
 
+namespace corvantis
+{
+
 namespace
 {
 constexpr float rightShort[4] { 25.0f, 31.0f, 38.0f, 44.0f }; // frames at 48 kHz
@@ -40,3 +43,5 @@ void AlgoSkynet1::processRun (const FrameRun& run) noexcept
 {
     runGuarded (*this, run);
 }
+
+} // namespace corvantis

@@ -2,6 +2,9 @@
 
 #include "algorithms/SkynetTank.h"
 
+namespace corvantis
+{
+
 /**
     "SKYNET1": a stereo reverberator. Four short all-pass diffusers, then two cross-coupled
     branches (all-pass and long modulated segment) whose loop gain follows DECAY. All audio state
@@ -18,3 +21,5 @@ public:
     /** One frame at DECAY decay on a playable slot: the step that process and processRun wrap in the slot guard. */
     void processFrame (float left, float right, float decay) noexcept;
 };
+
+} // namespace corvantis

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <limits>
 
+namespace corvantis
+{
+
 namespace
 {
 constexpr float diffuserLengths[4] { 216.0f, 325.0f, 487.0f, 650.0f };             // D0..D3
@@ -151,3 +154,5 @@ void AlgoSkynet2::processRun (const FrameRun& run) noexcept
 {
     runGuarded (*this, run);
 }
+
+} // namespace corvantis

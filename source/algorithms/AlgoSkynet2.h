@@ -2,6 +2,9 @@
 
 #include "algorithms/AbstractAlgo.h"
 
+namespace corvantis
+{
+
 /**
     "SKYNET2": a large, dark reverberation. Four diffusers feed a ring of four stages; each stage
     is a modulated all-pass, a second all-pass, the DECAY gain, a 2664 Hz low-pass and a low-shelf
@@ -36,3 +39,5 @@ private:
     /** Clears the filter states; the ring is cleared by finishFrame. */
     void clearState() noexcept;
 };
+
+} // namespace corvantis

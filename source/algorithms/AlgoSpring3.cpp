@@ -6,6 +6,9 @@
 #include <cfloat>
 #include <cmath>
 
+namespace corvantis
+{
+
 namespace
 {
 constexpr float chainGain = 0.85f;
@@ -182,3 +185,5 @@ void AlgoSpring3::process (float left, float right) noexcept
     s.tickLfo (2);
     s.tickLfo (3);
 }
+
+} // namespace corvantis

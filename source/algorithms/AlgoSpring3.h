@@ -2,6 +2,9 @@
 
 #include "algorithms/AbstractAlgo.h"
 
+namespace corvantis
+{
+
 /** One of CAN's own segments: pool positions start..end inclusive, length end - start. */
 struct CanSegment
 {
@@ -41,3 +44,5 @@ public:
     /** Largest modulated read offset that reads only frames not yet overwritten by a store. */
     float modulatedReadLimit = 0.0f;
 };
+
+} // namespace corvantis

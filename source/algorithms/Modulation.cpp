@@ -3,6 +3,9 @@
 #include <array>
 #include <cmath>
 
+namespace corvantis
+{
+
 namespace
 {
 // M_PI is no standard C++: strict-mode Windows headers leave it out.
@@ -41,3 +44,5 @@ float onePoleCoefficient (float k, float rateRatio) noexcept
 {
     return 1.0f - std::exp (-k / (rateRatio * 48000.0f));
 }
+
+} // namespace corvantis

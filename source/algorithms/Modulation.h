@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+namespace corvantis
+{
+
 /** One sine LFO of a slot; the phase wraps modulo 2^32 and runs on across algorithm switches. */
 struct SlotLfo
 {
@@ -53,3 +56,5 @@ uint32_t rampIncrement (float frequencyHz, float slotRatio) noexcept;
 
 /** Coefficient of an in-algorithm one-pole step: 1 - exp (-K / (r * 48000)), K = 2 pi f. */
 float onePoleCoefficient (float k, float rateRatio) noexcept;
+
+} // namespace corvantis

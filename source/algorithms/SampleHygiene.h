@@ -3,6 +3,9 @@
 #include <cfloat>
 #include <cmath>
 
+namespace corvantis
+{
+
 /** True for every float but NaN and the infinities. */
 inline bool isFiniteSample (float x) noexcept
 {
@@ -35,3 +38,5 @@ inline float softLimit (float x, float knee, float range) noexcept
     const float bent = knee + over / (1.0f + over / range);
     return x < 0.0f ? -bent : bent;
 }
+
+} // namespace corvantis

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+namespace corvantis
+{
+
 void AlgoWarp::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
 {
     bind (e, s, index);
@@ -96,3 +99,5 @@ void AlgoSilence::processRun (const FrameRun& run) noexcept
         slot().outRight = run.out[floats - 1];
     }
 }
+
+} // namespace corvantis

@@ -2,6 +2,9 @@
 
 #include "algorithms/AbstractAlgo.h"
 
+namespace corvantis
+{
+
 /** "CLEAN CRUSH": the input delayed by one update; with WARP it becomes a sample-and-hold. */
 class AlgoWarp final : public AbstractAlgo
 {
@@ -50,3 +53,5 @@ public:
     /** One frame at DECAY decay: the step process and processRun share. */
     void processFrame (float left, float right, float decay) noexcept;
 };
+
+} // namespace corvantis

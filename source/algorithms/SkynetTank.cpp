@@ -2,6 +2,9 @@
 
 #include "engine/DspEngine.h"
 
+namespace corvantis
+{
+
 namespace
 {
 constexpr float diffuserLengths[4] { 179.0f, 443.0f, 810.0f, 1351.0f };
@@ -45,3 +48,5 @@ void SkynetTank::prepareTransposerLoop (float rampFrequency) noexcept
     boostState[0] = boostState[1] = 0.0f;
     slot().pitchRamps[0].increment = rampIncrement (rampFrequency, slot().rateRatio);
 }
+
+} // namespace corvantis

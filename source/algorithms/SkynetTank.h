@@ -8,6 +8,9 @@
 #include <cfloat>
 #include <cmath>
 
+namespace corvantis
+{
+
 /** Rates (C = f * 2^32 / 48000) and depths (frames at 48 kHz) of LFOs 0/2 and 1/3. */
 struct TankLfoDesign
 {
@@ -135,3 +138,5 @@ inline void SkynetTank::modulateAndTick() noexcept
     for (int k = 0; k < 4; ++k)
         s.tickLfo (k);
 }
+
+} // namespace corvantis

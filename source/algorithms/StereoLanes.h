@@ -6,6 +6,9 @@
 #include <emmintrin.h>
 #endif
 
+namespace corvantis
+{
+
 /**
     The left and right sample of one stereo frame, computed together. Every operation is the IEEE
     single-precision operation that the scalar code performs on each channel, in the same operand
@@ -100,3 +103,5 @@ private:
     }
 #endif
 };
+
+} // namespace corvantis

@@ -2,6 +2,9 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+namespace corvantis
+{
+
 /**
     Where the window's widgets sit at its design size of 600 x 775. The editor scales every value by
     width / 600; the picture generator draws the background around the same rectangles, so both
@@ -60,3 +63,5 @@ inline constexpr int knobTextBoxWidth = 60;
 inline constexpr int knobTextBoxHeight = 20;
 inline constexpr int markerX = 25, markerY = 745, markerHalfSide = 20;
 } // namespace EditorLayout
+
+} // namespace corvantis

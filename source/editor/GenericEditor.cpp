@@ -9,6 +9,9 @@
 
 #include <cmath>
 
+namespace corvantis
+{
+
 namespace
 {
 using namespace EditorLayout;
@@ -387,3 +390,5 @@ void GenericEditor::onPreviousAlgorithmClicked (int i) { selectPreviousAlgorithm
 void GenericEditor::onNextAlgorithmClicked (int i) { selectNextAlgorithm (i); }
 void GenericEditor::onRandomClicked() { audioProcessor.engine.controls.randomizeParameters(); }
 void GenericEditor::onSaveChooserResult (const juce::FileChooser& chooser) { savePresetToFile (chooser); }
+
+} // namespace corvantis

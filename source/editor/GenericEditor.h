@@ -8,6 +8,9 @@
 
 #include <memory>
 
+namespace corvantis
+{
+
 class UvoProcessor;
 
 /**
@@ -162,3 +165,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GenericEditor)
 };
+
+} // namespace corvantis

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
+namespace corvantis
+{
+
 void AlgoSlot::updateRamp (int k) noexcept
 {
     auto& ramp = pitchRamps[k];
@@ -63,3 +66,5 @@ void AlgoSlot::clearPool (uint32_t frames) noexcept
     std::memset (buffer.get() + first, 0, static_cast<size_t> (untilEnd) * sizeof (float));
     std::memset (buffer.get(), 0, static_cast<size_t> (floats - untilEnd) * sizeof (float));
 }
+
+} // namespace corvantis

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <memory>
 
+namespace corvantis
+{
+
 constexpr uint32_t noiseSeed = 0x20021967u;
 
 /** A view of a slot's ring as it stands between two turns: pool positions to float addresses. */
@@ -92,3 +95,5 @@ struct AlgoSlot
     /** Clears the ring floats that pool positions 0 .. frames - 1 occupy now. */
     void clearPool (uint32_t frames) noexcept;
 };
+
+} // namespace corvantis

@@ -6,6 +6,9 @@
 
 #include <cmath>
 
+namespace corvantis
+{
+
 namespace
 {
 const char* const listenedIds[] { "blendx", "blendy", "hpf", "lpf", "vol", "mix", "srr", "dk" };
@@ -127,3 +130,5 @@ float randomUnitFloat()
 {
     return juce::Random::getSystemRandom().nextFloat();
 }
+
+} // namespace corvantis

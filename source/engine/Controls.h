@@ -4,6 +4,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace corvantis
+{
+
 class UvoProcessor;
 class DspEngine;
 
@@ -76,3 +79,5 @@ private:
 
 /** A uniform value in [0, 1) from the framework's shared random generator. */
 float randomUnitFloat();
+
+} // namespace corvantis

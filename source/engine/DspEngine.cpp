@@ -8,6 +8,9 @@
 #include <limits>
 #include <new>
 
+namespace corvantis
+{
+
 namespace
 {
 // Rings larger than this (about 1 GiB each) are refused: the engine then stays unprepared.
@@ -480,3 +483,5 @@ void DspEngine::processSteadyRun (const float* frames, float* results, int count
     outLeft = y.left();
     outRight = y.right();
 }
+
+} // namespace corvantis

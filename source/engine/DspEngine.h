@@ -22,6 +22,9 @@
 
 #include <array>
 
+namespace corvantis
+{
+
 class UvoProcessor;
 
 constexpr float rampStep = 0.001f;
@@ -114,3 +117,5 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (DspEngine)
 };
+
+} // namespace corvantis

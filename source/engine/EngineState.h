@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+namespace corvantis
+{
+
 class UvoProcessor;
 class DspEngine;
 
@@ -76,3 +79,5 @@ struct EngineState
     */
     static std::string readPresetFile (const juce::String& path);
 };
+
+} // namespace corvantis

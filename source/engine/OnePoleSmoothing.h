@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
+namespace corvantis
+{
+
 /** One step of a one-pole smoother: the value moves the fraction `coefficient` of the way toward the
     target, computed as (target - value) x coefficient + value in this order. */
 inline float smoothOnePole (float value, float target, float coefficient) noexcept
@@ -28,3 +31,5 @@ inline bool holdsStill (float value, float target, float coefficient) noexcept
     std::memcpy (&b, &value, sizeof b);
     return a == b;
 }
+
+} // namespace corvantis

@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+namespace corvantis
+{
+
 constexpr int warpStepsPerOctave = 192;
 constexpr int warpSteps = 768;
 constexpr float warpSmoothing = 0.000328f;
@@ -16,3 +19,5 @@ struct WarpStepTable
     /** steps[k] = 2^(32 - k / 192) rounded; steps[0] stands for the full rate. */
     uint32_t steps[warpSteps + 1] {};
 };
+
+} // namespace corvantis

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+namespace corvantis
+{
+
 namespace
 {
 constexpr float twoPi = 6.2831855f;
@@ -55,3 +58,4 @@ void ResoLpf2v2::recomputeCoefficients (float cutoffHz, float sampleRate) noexce
     onePlusAlpha = alpha + 1.0f;
 }
 
+} // namespace corvantis

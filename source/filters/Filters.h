@@ -7,6 +7,9 @@
 #include <iterator>
 #include <limits>
 
+namespace corvantis
+{
+
 /** A left/right pair of samples. */
 struct StereoPair
 {
@@ -197,3 +200,5 @@ private:
     float coefficientCutoff = std::numeric_limits<float>::quiet_NaN();
     float coefficientRate = std::numeric_limits<float>::quiet_NaN();
 };
+
+} // namespace corvantis

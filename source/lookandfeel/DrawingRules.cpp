@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+namespace corvantis
+{
+
 namespace DrawingRules
 {
 int knobFrameIndex (float sliderPosProportional) noexcept
@@ -72,3 +75,5 @@ const juce::Image& RescaledImage::get (const juce::Image& source, int width, int
     return scaled;
 }
 } // namespace DrawingRules
+
+} // namespace corvantis

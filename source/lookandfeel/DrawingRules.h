@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace corvantis
+{
+
 /**
     The small pieces of arithmetic that the look-and-feels draw by, kept apart so that their edge
     cases can be checked without reading pixels.
@@ -49,3 +52,5 @@ private:
     juce::Image from, scaled;
 };
 } // namespace DrawingRules
+
+} // namespace corvantis

@@ -3,6 +3,9 @@
 #include "EditorImages.h"
 #include "lookandfeel/DrawingRules.h"
 
+namespace corvantis
+{
+
 namespace
 {
 void setValueBoxColours (juce::LookAndFeel& lookAndFeel)
@@ -140,3 +143,5 @@ void InvisibleSliderLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& labe
 }
 
 void InvisibleSliderLookAndFeel::drawLinearSlider (juce::Graphics&, int, int, int, int, float, float, float, juce::Slider::SliderStyle, juce::Slider&) {}
+
+} // namespace corvantis

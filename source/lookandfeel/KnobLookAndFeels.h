@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace corvantis
+{
+
 /**
     Knobs drawn from filmstrips of 101 square frames (frame 0 at the top); the frame follows the
     slider position and is drawn as a square as wide as the knob. Value boxes take a font that
@@ -76,3 +79,5 @@ void drawKnobFrame (juce::Graphics&, const juce::Image& strip, int frameSize, in
 /** The framework's label drawing with a font of valueBoxFontHeight (label width); the font is also set on the label. */
 void drawValueLabel (juce::Graphics&, juce::Label&, juce::LookAndFeel&);
 } // namespace KnobDrawing
+
+} // namespace corvantis

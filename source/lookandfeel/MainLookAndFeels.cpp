@@ -2,6 +2,9 @@
 
 #include "EditorImages.h"
 
+namespace corvantis
+{
+
 namespace
 {
 constexpr juce::uint32 menuBackground = 0xff002233;
@@ -203,3 +206,5 @@ void MonoLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& b
 {
     drawToggleImage (g, button, offImage, onImage, DrawingRules::toggleImageSize (button.getWidth(), 70, 30), scaledToggle);
 }
+
+} // namespace corvantis

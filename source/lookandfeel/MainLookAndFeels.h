@@ -4,6 +4,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace corvantis
+{
+
 /**
     The editor's own look: the BYPASS toggle drawn from its two pictures (79 x 30 design), flat
     square selector boxes with a thin chevron, plain dark popup menus.
@@ -67,3 +70,5 @@ public:
 private:
     DrawingRules::RescaledImage scaledToggle;
 };
+
+} // namespace corvantis

@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+namespace corvantis
+{
+
 /** One bank folder of the preset menu. Message thread only. */
 struct PresetBank
 {
@@ -14,3 +17,5 @@ struct PresetBank
     /** The bank's submenu (items id + 0, id + 1, ...); left empty for the user bank. */
     juce::PopupMenu menu;
 };
+
+} // namespace corvantis

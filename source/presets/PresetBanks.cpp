@@ -4,6 +4,9 @@
 
 #include <limits>
 
+namespace corvantis
+{
+
 void EngineState::rescanPresetBanks()
 {
     juce::StringArray names;
@@ -45,3 +48,5 @@ juce::String EngineState::getBankName (int menuId) const
             return bank.name;
     return {};
 }
+
+} // namespace corvantis

@@ -14,6 +14,9 @@
  #include <unistd.h>
 #endif
 
+namespace corvantis
+{
+
 namespace
 {
 /** The file's bytes when it is a regular file of at most maxPresetBytes; nothing otherwise. */
@@ -162,3 +165,5 @@ juce::String EngineState::getPresetTextForSave() const
     const auto kept = PresetText::removeRowsForSave (text);
     return juce::String::fromUTF8 (kept.data(), static_cast<int> (kept.size()));
 }
+
+} // namespace corvantis

@@ -4,6 +4,9 @@
 
 #include <FactoryPresetData.h>
 
+namespace corvantis
+{
+
 namespace
 {
 /** True when a folder between target (excluded) and folder (included) is a symbolic link. */
@@ -138,3 +141,5 @@ void PresetFolders::restoreDefaultPreset()
     FactoryArchive archive;
     unpackDefaultPreset (archive.zip, juce::File (root + pathSeparator));
 }
+
+} // namespace corvantis

@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+namespace corvantis
+{
+
 /**
     Full paths of the preset root and its "User" and "Factory" bank folders, and the routines
     that keep the folders and the factory presets on disk. Runs on the message thread only.
@@ -38,3 +41,5 @@ void unpackPresetArchive (juce::ZipFile& archive, const juce::File& target);
 
 /** Unpacks the entry "Factory/Default.CorvantisPreset" without replacing anything, if the archive has it. */
 void unpackDefaultPreset (juce::ZipFile& archive, const juce::File& target);
+
+} // namespace corvantis

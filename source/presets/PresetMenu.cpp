@@ -9,6 +9,9 @@
 #include <cstring>
 #include <limits>
 
+namespace corvantis
+{
+
 namespace
 {
 /** The last id of a bank's span: the user bank ends below the first other bank. */
@@ -311,3 +314,5 @@ juce::Result savePresetToFile (UvoProcessor& processor, juce::ComboBox& box, con
     return result;
 }
 } // namespace PresetMenu
+
+} // namespace corvantis

@@ -5,6 +5,9 @@
 #include <functional>
 #include <memory>
 
+namespace corvantis
+{
+
 class UvoProcessor;
 
 /**
@@ -75,3 +78,5 @@ int saveChooserFlags();
 */
 juce::Result savePresetToFile (UvoProcessor& processor, juce::ComboBox& box, const juce::File& file);
 } // namespace PresetMenu
+
+} // namespace corvantis

@@ -10,6 +10,9 @@
 #include <sstream>
 #include <string_view>
 
+namespace corvantis
+{
+
 namespace
 {
 const std::string crlf = "\r\n";
@@ -187,3 +190,5 @@ bool isUserBankName (const juce::String& name)
     return juce::File::areFileNamesCaseSensitive() ? name == userFolderName : name.equalsIgnoreCase (userFolderName);
 }
 } // namespace PresetText
+
+} // namespace corvantis

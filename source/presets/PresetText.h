@@ -4,6 +4,9 @@
 
 #include <string>
 
+namespace corvantis
+{
+
 /**
     The text transforms of preset loading and saving, as plain functions over UTF-8 text. They work
     row by row with plain string operations, so a row of any length costs linear time and no stack.
@@ -60,3 +63,5 @@ juce::String safePresetFileName (const juce::String& name);
 */
 bool isUserBankName (const juce::String& name);
 } // namespace PresetText
+
+} // namespace corvantis

@@ -4,6 +4,9 @@
 
 #include <cmath>
 
+namespace corvantis
+{
+
 namespace
 {
 // Each skew puts a chosen centre value at the middle of the knob's travel.
@@ -93,3 +96,5 @@ float frequencyFromText (const juce::String& text)
 
     return text.getFloatValue();
 }
+
+} // namespace corvantis

@@ -2,6 +2,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+namespace corvantis
+{
+
 /** A float or choice parameter that tells hosts it changes other parameters' meaning. */
 template <typename Base>
 class MetaParameter : public Base
@@ -22,3 +25,5 @@ float levelFromText (const juce::String& text);
 /** LPF and HPF: Hz to "x.x Hz" / "x.xx kHz" and back. */
 juce::String frequencyToText (float value, int maximumStringLength);
 float frequencyFromText (const juce::String& text);
+
+} // namespace corvantis

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+namespace corvantis
+{
+
 namespace
 {
 constexpr int maxDepth = StrictXml::maxDepth;
@@ -328,3 +331,5 @@ bool isDecimalNumber (const juce::String& text)
     return p.isEmpty();
 }
 } // namespace StrictXml
+
+} // namespace corvantis

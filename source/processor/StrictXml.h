@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <memory>
 
+namespace corvantis
+{
+
 /**
     A strict reader for the XML texts that come from outside: state blocks and preset files. It
     accepts only the plain markup those texts hold and refuses everything the framework's parser
@@ -52,3 +55,5 @@ bool isDecimalNumber (const juce::String& text);
 */
 std::unique_ptr<juce::XmlElement> parse (const char* text, size_t length, Content content = Content::elementsOnly);
 } // namespace StrictXml
+
+} // namespace corvantis

@@ -6,6 +6,9 @@
 
 #include <limits>
 
+namespace corvantis
+{
+
 UvoProcessor::UvoProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -91,7 +94,9 @@ bool UvoProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
     return monoOrStereo (in) && monoOrStereo (out);
 }
 
+} // namespace corvantis
+
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new UvoProcessor();
+    return new corvantis::UvoProcessor();
 }

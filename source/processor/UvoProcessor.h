@@ -6,6 +6,9 @@
 
 #include <atomic>
 
+namespace corvantis
+{
+
 /** Window sizes the editor accepts: 400 x 516 up to 600 x 775, width to height fixed at 600:775. */
 constexpr int editorMinWidth = 400;
 constexpr int editorMinHeight = 516;
@@ -65,3 +68,5 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UvoProcessor)
 };
+
+} // namespace corvantis

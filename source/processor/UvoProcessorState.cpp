@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+namespace corvantis
+{
+
 namespace
 {
 constexpr uint32_t stateMagic = 0x21324356;
@@ -159,3 +162,5 @@ void UvoProcessor::setStateInformation (const void* data, int sizeInBytes)
         monoIn = digits.containsAnyOf ("123456789") || text.equalsIgnoreCase ("true") || text.equalsIgnoreCase ("yes");
     }
 }
+
+} // namespace corvantis

@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+namespace corvantis
+{
+
 const juce::String pluginNameWithVersion { "Corvantis 1.4" };
 const std::string stateTypeName { "CorvantisIdentifier2" };
 const juce::String presetExtension { ".CorvantisPreset" };
@@ -36,3 +39,5 @@ const juce::String sizeXKey { "sizeX" };
 const juce::String sizeYKey { "sizeY" };
 const juce::String monoInKey { "monoIn" };
 const juce::String monoInStateKey { "monoInState" };
+
+} // namespace corvantis

@@ -4,6 +4,9 @@
 
 #include <string>
 
+namespace corvantis
+{
+
 /** Words shared by the processor, the engine, the presets and the editor. */
 extern const juce::String pluginNameWithVersion;
 extern const std::string stateTypeName;
@@ -44,3 +47,5 @@ extern const juce::String sizeXKey;
 extern const juce::String sizeYKey;
 extern const juce::String monoInKey;
 extern const juce::String monoInStateKey;
+
+} // namespace corvantis

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <new>
 
+using namespace corvantis;
+
 namespace
 {
 thread_local bool counting = false;

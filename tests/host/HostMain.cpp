@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+
 int main (int argc, char** argv)
 {
     // The plug-in keeps preset folders under HOME: give it a scratch one, never the developer's own.

@@ -8,6 +8,7 @@
 
 #include <cmath>
 
+
 namespace
 {
 // Corvantis.vst3, two levels above the folder that holds the module.

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <string>
 
+using namespace corvantis;
+
 namespace juce
 {
 // One step of the framework's message loop (the build has no modal loops to call instead).

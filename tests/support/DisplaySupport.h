@@ -2,6 +2,9 @@
 
 #include <dlfcn.h>
 
+namespace corvantis
+{
+
 namespace displaysupport
 {
 /**
@@ -18,3 +21,5 @@ inline void handleXErrorsAsADesktopHostDoes()
             set ([] (void*, void*) { return 0; });
 }
 } // namespace displaysupport
+
+} // namespace corvantis

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+namespace corvantis
+{
+
 namespace testsupport
 {
 // Seeded noise sources. Each keeps its own sequence: tests were tuned against these exact inputs.
@@ -59,3 +62,5 @@ struct RandomNoise
     float amplitude;
 };
 } // namespace testsupport
+
+} // namespace corvantis

@@ -2,6 +2,9 @@
 
 #include "processor/UvoProcessor.h"
 
+namespace corvantis
+{
+
 namespace testsupport
 {
 /** Sets the parameter `id` to a plain (unnormalised) value, notifying the host as an edit would. */
@@ -12,3 +15,5 @@ inline void setPlain (UvoProcessor& processor, const juce::String& id, float pla
     p->setValueNotifyingHost (p->convertTo0to1 (plainValue));
 }
 } // namespace testsupport
+
+} // namespace corvantis

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+namespace corvantis
+{
+
 namespace testsupport
 {
 /** The unipolar sine table's value at 16-bit index i, from the quarter-wave rule and its formula. */
@@ -51,3 +54,5 @@ inline double hannGoertzelPower (const std::vector<float>& x, double f, double s
     return (s1 * s1 + s2 * s2 - c * s1 * s2) / (static_cast<double> (n) * static_cast<double> (n));
 }
 } // namespace testsupport
+
+} // namespace corvantis

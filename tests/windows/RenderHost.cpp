@@ -21,6 +21,7 @@
 #include <iostream>
 #include <vector>
 
+
 namespace
 {
 constexpr double sampleRate = 48000.0;

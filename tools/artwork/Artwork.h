@@ -38,7 +38,7 @@ namespace colours
 // Layout of the window at 600 x 775, as the editor places its widgets.
 namespace layout
 {
-    using namespace EditorLayout;
+    using namespace corvantis::EditorLayout;
 
     /** The knob's square frame: as wide as the knob, at its top-left corner. */
     inline juce::Rectangle<int> knobFrame (juce::Rectangle<int> knob) { return knob.withHeight (knob.getWidth()); }

@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 
+using namespace corvantis;
+
 namespace artwork
 {
 namespace

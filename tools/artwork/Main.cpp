@@ -4,6 +4,8 @@
 
 #include <iostream>
 
+using namespace corvantis;
+
 namespace
 {
 struct Picture

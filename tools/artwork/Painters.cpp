@@ -1,5 +1,7 @@
 #include "Artwork.h"
 
+using namespace corvantis;
+
 namespace artwork
 {
 bool loadFonts (const juce::File& folder, Fonts& fonts)

@@ -1,5 +1,7 @@
 #include "Artwork.h"
 
+using namespace corvantis;
+
 namespace artwork
 {
 namespace
