@@ -10,6 +10,14 @@ struct CanSegment
 };
 
 constexpr int canSegmentCount = 48;
+constexpr int canChainStages = 40; // even: the chain runs two stages a turn
+
+/** One chain stage's read (its segment's end) and write (its start), in floats from the chain's first frame. */
+struct CanChainStage
+{
+    uint32_t read = 0;
+    uint32_t write = 0;
+};
 
 /**
     "CAN": forty short form-A all-passes in series, four diffusers (the right channel's read short
@@ -35,6 +43,10 @@ public:
 
     /** S0..S47 in pool positions; the base registry of DelaySegments stays empty. */
     CanSegment canSegments[canSegmentCount] {};
+
+    /** The chain S8..S47 in floats from S8's start, and the floats it spans. */
+    CanChainStage chainStages[canChainStages] {};
+    uint32_t chainSpanFloats = 0;
 
     /** Offset in S5 and S7 where the modulated reads are stored: trunc (138 r). */
     uint32_t modulatedStore = 0;
