@@ -32,7 +32,7 @@ class AlgoSpring3 : public AbstractAlgo
 public:
     AlgoSpring3() noexcept = default;
 
-    /** Binds, sets up LFOs 0..3 and lays out the 48 segments. Allocates nothing. */
+    /** Binds, sets up LFOs 0..3, lays out the 48 segments and the chain's offsets. Allocates nothing. */
     void prepare (DspEngine& engine, AlgoSlot* slots, int slotIndex) noexcept override;
     void update() noexcept override {}
     /** One stereo frame; writes the slot's outLeft and outRight. */
