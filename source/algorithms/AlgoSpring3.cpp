@@ -54,6 +54,14 @@ void AlgoSpring3::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
     }
     requiredLength = running;
 
+    const uint32_t chainStart = canSegments[firstChainStage].start;
+    for (int k = 0; k < canChainStages; ++k)
+    {
+        const CanSegment& seg = canSegments[firstChainStage + k];
+        chainStages[k] = { 2u * (seg.end - chainStart), 2u * (seg.start - chainStart) };
+    }
+    chainSpanFloats = 2u * (canSegments[canSegmentCount - 1].end + 1u - chainStart);
+
     modulatedStore = static_cast<uint32_t> (modulatedStoreFrames * rateRatio);
     // Frames past the store position are copies stored earlier: reading them would re-circulate
     // stale values (excursion r^2 x 47 passes 138 r above about 140 kHz).
@@ -62,123 +70,111 @@ void AlgoSpring3::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
 
 void AlgoSpring3::process (float left, float right) noexcept
 {
+    // An unprepared slot has no rate and no ring to run in.
+    if (! slotIsPlayable())
+    {
+        outputSilence();
+        return;
+    }
+
     const float d = currentDecay();
     const float g = (0.6375f * d + 0.3625f) * 1.157f;
     const float a = 1.0f - 0.92f * d;
 
     AlgoSlot& s = slot();
     s.advance();
+    const auto ring = s.view();
 
-    float* const buffer = s.buffer.get();
-    const uint32_t mask = s.bufferLength - 1u;
-    const uint32_t base = s.writeIndex;
-    // Float index of the left sample at pool position p; the right sample follows it.
-    const auto at = [base, mask] (uint32_t p) noexcept { return (base + 2u * p) & mask; };
+    // Both channels in one two-lane step throughout; every stored value and the output are cleaned
+    // as cleanStored does.
+    const auto x = StereoLanes::both (a) * StereoLanes::of (left, right);
 
-    const float xL = a * left;
-    const float xR = a * right;
-
-    // Chain: forty A(0.85) stages in series, both channels read at the segment's end.
-    float uL = xL;
-    float uR = xR;
-    for (int k = firstChainStage; k < canSegmentCount; ++k)
+    // Chain: forty A(0.85) stages in series, both channels read at the segment's end. Two stages a
+    // turn, so their stores are cleaned in one step; neither stage reads where the other writes.
+    const auto chainG = StereoLanes::both (chainGain);
+    const auto runChain = [this, x, chainG] (auto frameAt) noexcept
     {
-        const uint32_t e = at (canSegments[k].end);
-        const float dL = buffer[e];
-        const float dR = buffer[e + 1u];
-        const float vL = uL + chainGain * dL;
-        const float vR = uR + chainGain * dR;
-        const uint32_t w = at (canSegments[k].start);
-        buffer[w] = cleanStored (vL);
-        buffer[w + 1u] = cleanStored (vR);
-        uL = dL - chainGain * vL;
-        uR = dR - chainGain * vR;
-    }
-    float sL = uL - 0.25f * xL;
-    float sR = uR - 0.25f * xR;
+        auto u = x;
+        for (int k = 0; k < canChainStages; k += 2)
+        {
+            const CanChainStage& first = chainStages[k];
+            const CanChainStage& second = chainStages[k + 1];
+            const auto e1 = StereoLanes::loadFrame (frameAt (first.read));
+            const auto v1 = u + chainG * e1;
+            u = e1 - chainG * v1;
+            const auto e2 = StereoLanes::loadFrame (frameAt (second.read));
+            const auto v2 = u + chainG * e2;
+            u = e2 - chainG * v2;
+            StereoLanes::storeCleaned (v1, frameAt (first.write), v2, frameAt (second.write));
+        }
+        return u;
+    };
+    // The chain is a short stretch of the pool and mostly lies in one piece of the ring: then its
+    // frames are plain offsets from its first one.
+    float* const buffer = s.buffer.get();
+    const uint32_t chainFirst = (s.writeIndex + 2u * canSegments[firstChainStage].start) & ring.mask;
+    const auto u = chainFirst + chainSpanFloats <= s.bufferLength
+                       ? runChain ([first = buffer + chainFirst] (uint32_t offset) noexcept { return first + offset; })
+                       : runChain ([buffer, chainFirst, mask = ring.mask] (uint32_t offset) noexcept { return buffer + ((chainFirst + offset) & mask); });
+    auto y = u - StereoLanes::both (0.25f) * x;
 
     // Diffusers: A(0.6) S0..S3; the right channel reads short of the end; both reads before the write.
+    const auto diffuserG = StereoLanes::both (diffuserGain);
     for (int k = 0; k < 4; ++k)
     {
-        const float dL = buffer[at (canSegments[k].end)];
-        const float dR = buffer[at (canSegments[k].end - diffuserRightShort[k]) + 1u];
-        const float vL = sL + diffuserGain * dL;
-        const float vR = sR + diffuserGain * dR;
-        const uint32_t w = at (canSegments[k].start);
-        buffer[w] = cleanStored (vL);
-        buffer[w + 1u] = cleanStored (vR);
-        sL = dL - diffuserGain * vL;
-        sR = dR - diffuserGain * vR;
+        const CanSegment& seg = canSegments[k];
+        const auto e = StereoLanes::loadPair (ring.sample (seg.end, 0), ring.sample (seg.end - diffuserRightShort[k], 1));
+        const auto v = y + diffuserG * e;
+        v.cleaned().storeFrame (ring.frame (seg.start));
+        y = e - diffuserG * v;
     }
 
     const CanSegment& s4 = canSegments[branch1Allpass];
     const CanSegment& s5 = canSegments[branch1Delay];
     const CanSegment& s6 = canSegments[branch2Allpass];
     const CanSegment& s7 = canSegments[branch2Delay];
+    const auto branchG = StereoLanes::both (branchGain);
+    const auto crossG = StereoLanes::both (crossGain);
+    const auto loopG = StereoLanes::both (g);
 
     // Branch 1: fed back from S7's end, B(0.6) S4, into S5.
-    float w1L, w1R;
+    StereoLanes w1;
     {
-        const uint32_t f = at (s7.end);
-        const float inL = sL + crossGain * buffer[f];
-        const float inR = sR + crossGain * buffer[f + 1u];
-        const uint32_t e = at (s4.end);
-        const float dL = buffer[e];
-        const float dR = buffer[e + 1u];
-        const float vL = inL - branchGain * dL;
-        const float vR = inR - branchGain * dR;
-        const uint32_t w = at (s4.start);
-        buffer[w] = cleanStored (vL);
-        buffer[w + 1u] = cleanStored (vR);
-        w1L = cleanStored (g * (dL + branchGain * vL));
-        w1R = cleanStored (g * (dR + branchGain * vR));
-        const uint32_t o = at (s5.start);
-        buffer[o] = w1L;
-        buffer[o + 1u] = w1R;
+        const auto in = y + crossG * StereoLanes::loadFrame (ring.frame (s7.end));
+        const auto e = StereoLanes::loadFrame (ring.frame (s4.end));
+        const auto v = in - branchG * e;
+        v.cleaned().storeFrame (ring.frame (s4.start));
+        w1 = (loopG * (e + branchG * v)).cleaned();
+        w1.storeFrame (ring.frame (s5.start));
     }
 
     // Branch 2: fed back from S5's end (after branch 1's write), A(0.6) S6, into S7.
-    float w2L, w2R;
+    StereoLanes w2;
     {
-        const uint32_t f = at (s5.end);
-        const float inL = sL + crossGain * buffer[f];
-        const float inR = sR + crossGain * buffer[f + 1u];
-        const uint32_t e = at (s6.end);
-        const float dL = buffer[e];
-        const float dR = buffer[e + 1u];
-        const float vL = inL + branchGain * dL;
-        const float vR = inR + branchGain * dR;
-        const uint32_t w = at (s6.start);
-        buffer[w] = cleanStored (vL);
-        buffer[w + 1u] = cleanStored (vR);
-        w2L = cleanStored (g * (dL - branchGain * vL));
-        w2R = cleanStored (g * (dR - branchGain * vR));
-        const uint32_t o = at (s7.start);
-        buffer[o] = w2L;
-        buffer[o + 1u] = w2R;
+        const auto in = y + crossG * StereoLanes::loadFrame (ring.frame (s5.end));
+        const auto e = StereoLanes::loadFrame (ring.frame (s6.end));
+        const auto v = in + branchG * e;
+        v.cleaned().storeFrame (ring.frame (s6.start));
+        w2 = (loopG * (e - branchG * v)).cleaned();
+        w2.storeFrame (ring.frame (s7.start));
     }
 
-    s.outLeft = cleanStored (outputGain * (w1L + w2L));
-    s.outRight = cleanStored (outputGain * (w1R + w2R));
+    const auto out = (StereoLanes::both (outputGain) * (w1 + w2)).cleaned();
+    s.outLeft = out.left();
+    s.outRight = out.right();
 
-    // Modulated reads with the values the previous call's ticks left, stored at trunc (138 r).
-    const float rs = s.rateRatio;
-    const float limit = modulatedReadLimit;
-    const auto modulate = [&] (const CanSegment& seg, float valueL, float valueR) noexcept
+    // Modulated reads with the values the previous call's ticks left, stored at trunc (138 r);
+    // LFOs 0 and 2 move S5's read (left, right), 1 and 3 S7's.
+    const auto rs = StereoLanes::both (s.rateRatio);
+    const auto limit = StereoLanes::both (modulatedReadLimit);
+    const auto modulate = [&] (const CanSegment& seg, StereoLanes value) noexcept
     {
-        const float value[2] { valueL, valueR };
-        const uint32_t store = at (seg.start + modulatedStore);
-        for (uint32_t c = 0; c < 2u; ++c)
-        {
-            const float m = std::min (rs * value[c], limit);
-            const auto i = static_cast<uint32_t> (static_cast<int32_t> (m));
-            const float f = m - static_cast<float> (i);
-            const float read = (1.0f - f) * buffer[at (seg.start + i) + c] + f * buffer[at (seg.start + i + 1u) + c];
-            buffer[store + c] = cleanStored (read);
-        }
+        // rs value > limit ? limit : rs value
+        const auto m = StereoLanes::minimum (limit, rs * value);
+        readInterpolated (ring, seg.start, m).cleaned().storeFrame (ring.frame (seg.start + modulatedStore));
     };
-    modulate (s5, s.lfos[0].value, s.lfos[2].value);
-    modulate (s7, s.lfos[1].value, s.lfos[3].value);
+    modulate (s5, StereoLanes::of (s.lfos[0].value, s.lfos[2].value));
+    modulate (s7, StereoLanes::of (s.lfos[1].value, s.lfos[3].value));
 
     s.tickLfo (0);
     s.tickLfo (1);

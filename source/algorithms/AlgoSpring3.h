@@ -13,6 +13,14 @@ struct CanSegment
 };
 
 constexpr int canSegmentCount = 48;
+constexpr int canChainStages = 40; // even: the chain runs two stages a turn
+
+/** One chain stage's read (its segment's end) and write (its start), in floats from the chain's first frame. */
+struct CanChainStage
+{
+    uint32_t read = 0;
+    uint32_t write = 0;
+};
 
 /**
     "CAN": forty short form-A all-passes in series, four diffusers (the right channel's read short
@@ -27,7 +35,7 @@ class AlgoSpring3 : public AbstractAlgo
 public:
     AlgoSpring3() noexcept = default;
 
-    /** Binds, sets up LFOs 0..3 and lays out the 48 segments. Allocates nothing. */
+    /** Binds, sets up LFOs 0..3, lays out the 48 segments and the chain's offsets. Allocates nothing. */
     void prepare (DspEngine& engine, AlgoSlot* slots, int slotIndex) noexcept override;
     void update() noexcept override {}
     /** One stereo frame; writes the slot's outLeft and outRight. */
@@ -38,6 +46,10 @@ public:
 
     /** S0..S47 in pool positions; the base registry of DelaySegments stays empty. */
     CanSegment canSegments[canSegmentCount] {};
+
+    /** The chain S8..S47 in floats from S8's start, and the floats it spans. */
+    CanChainStage chainStages[canChainStages] {};
+    uint32_t chainSpanFloats = 0;
 
     /** Offset in S5 and S7 where the modulated reads are stored: trunc (138 r). */
     uint32_t modulatedStore = 0;

@@ -44,9 +44,23 @@ struct StereoLanes
     /** cleanStored on each lane: a normal finite value stays, anything else (0, subnormal, infinite, NaN) becomes +0. */
     StereoLanes cleaned() const noexcept
     {
-        const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), v);
-        const __m128 normal = _mm_and_ps (_mm_cmpge_ps (magnitude, _mm_set1_ps (FLT_MIN)), _mm_cmple_ps (magnitude, _mm_set1_ps (FLT_MAX)));
-        return { _mm_and_ps (v, normal) };
+        // On the bits: doubling drops the sign, and moved by 0x7f000000 the magnitudes FLT_MIN..FLT_MAX
+        // are exactly the signed integers below 0x7e000000; 0 and the subnormals land above, and so do
+        // the infinities and NaNs. One compare instead of two, and DAZ does not enter.
+        const __m128i bits = _mm_castps_si128 (v);
+        const __m128i moved = _mm_add_epi32 (_mm_add_epi32 (bits, bits), _mm_set1_epi32 (0x7f000000));
+        const __m128i outside = _mm_cmpgt_epi32 (moved, _mm_set1_epi32 (0x7dffffff));
+        return { _mm_andnot_ps (_mm_castsi128_ps (outside), v) };
+    }
+
+    /** a.cleaned() stored at frameA and b.cleaned() at frameB, both cleaned in one four-lane step. */
+    static void storeCleaned (StereoLanes a, float* frameA, StereoLanes b, float* frameB) noexcept
+    {
+        const StereoLanes pair { _mm_movelh_ps (a.v, b.v) };
+        const __m128 clean = pair.cleaned().v;
+        // __m64 is a may-alias type too.
+        _mm_storel_pi (reinterpret_cast<__m64*> (frameA), clean);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (frameB), clean);
     }
 
     /** True when neither the left nor the right lane is NaN or infinite. */
@@ -89,6 +103,12 @@ struct StereoLanes
     static StereoLanes minimum (StereoLanes a, StereoLanes b) noexcept { return { a.l < b.l ? a.l : b.l, a.r < b.r ? a.r : b.r }; }
     static StereoLanes pick (StereoLanes l, StereoLanes r) noexcept { return { l.l, r.r }; }
     static StereoLanes maximum (StereoLanes a, StereoLanes b) noexcept { return { a.l > b.l ? a.l : b.l, a.r > b.r ? a.r : b.r }; }
+
+    static void storeCleaned (StereoLanes a, float* frameA, StereoLanes b, float* frameB) noexcept
+    {
+        a.cleaned().storeFrame (frameA);
+        b.cleaned().storeFrame (frameB);
+    }
 
     StereoLanes flushed() const noexcept { return { flushOne (l), flushOne (r) }; }
     bool bothFinite() const noexcept { return (l < 0.0f ? -l : l) <= FLT_MAX && (r < 0.0f ? -r : r) <= FLT_MAX; }
