@@ -68,16 +68,8 @@ void AlgoSpring3::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
     modulatedReadLimit = static_cast<float> (std::max (modulatedStore, 1u) - 1u);
 }
 
-void AlgoSpring3::process (float left, float right) noexcept
+inline void AlgoSpring3::processFrame (float left, float right, float d) noexcept
 {
-    // An unprepared slot has no rate and no ring to run in.
-    if (! slotIsPlayable())
-    {
-        outputSilence();
-        return;
-    }
-
-    const float d = currentDecay();
     const float g = (0.6375f * d + 0.3625f) * 1.157f;
     const float a = 1.0f - 0.92f * d;
 
@@ -180,6 +172,16 @@ void AlgoSpring3::process (float left, float right) noexcept
     s.tickLfo (1);
     s.tickLfo (2);
     s.tickLfo (3);
+}
+
+void AlgoSpring3::process (float left, float right) noexcept
+{
+    processGuarded (*this, left, right);
+}
+
+void AlgoSpring3::processRun (const FrameRun& run) noexcept
+{
+    runGuarded (*this, run);
 }
 
 } // namespace corvantis

@@ -30,7 +30,7 @@ struct CanChainStage
 
     Lays out its own 48 segments with truncated lengths; registers no DelaySegment.
 */
-class AlgoSpring3 : public AbstractAlgo
+class AlgoSpring3 final : public AbstractAlgo
 {
 public:
     AlgoSpring3() noexcept = default;
@@ -40,6 +40,9 @@ public:
     void update() noexcept override {}
     /** One stereo frame; writes the slot's outLeft and outRight. */
     void process (float left, float right) noexcept override;
+    void processRun (const FrameRun& run) noexcept override;
+    /** One frame at DECAY decay on a playable slot: the step that process and processRun wrap in the slot guard. */
+    void processFrame (float left, float right, float decay) noexcept;
 
     /** Design lengths of S0..S47 in frames at 48 kHz. */
     static const float designLengths[canSegmentCount];
