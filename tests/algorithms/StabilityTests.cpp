@@ -151,7 +151,6 @@ TailRule canTail (float decay, bool longRun)
     TailRule t;
     const double perSecond = decay < 0.6f ? 5.0 : decay < 0.95f ? 2.5 : 0.8;
     t.minTotalFall = perSecond * ((longRun ? 60 : 9) - 1);
-    t.silentDb = -std::numeric_limits<double>::infinity();
     return t;
 }
 
@@ -182,7 +181,6 @@ TailRule skynet2Tail (float, bool longRun)
 {
     TailRule t;
     t.minTotalFall = longRun ? 40.0 : 6.02;
-    t.silentDb = -std::numeric_limits<double>::infinity();
     return t;
 }
 
@@ -421,17 +419,20 @@ TEST_P (AlgorithmRecovery, OverflowingInputLeavesNoNonFiniteStateAndPlaysOn)
         play (sign() * huge, sign() * huge);
     for (int n = 0; n < 5000; ++n) // the same on both sides, two of three positive
         play (n % 3 == 0 ? -huge : huge, n % 3 == 0 ? -huge : huge);
-    for (int n = 0; n < 6000; ++n) // runs of one sign
+    for (int n = 0; n < 20000; ++n) // runs of one sign
         play ((n / 3000) % 2 == 0 ? huge : -huge, (n / 3000) % 2 == 0 ? huge : -huge);
-    for (int n = 0; n < 5000; ++n) // alternating on the left, any magnitude on the right
+    for (int n = 0; n < 20000; ++n) // alternating on the left, any magnitude on the right
         play (n % 2 == 0 ? huge : -huge, noise.next (huge));
     EXPECT_TRUE (finite);
     for (float* v : rig.state())
         EXPECT_TRUE (std::isfinite (*v)) << "state right after the overflow: " << *v;
 
-    // Silence at DECAY 0 lets whatever stayed finite die away.
+    // Silence at DECAY 0 lets whatever stayed finite die away; what overflowed is gone after 20 s.
     rig.setDecay (0.0f);
-    for (int n = 0; n < 40 * 48000; ++n)
+    for (int n = 0; n < 20 * 48000; ++n)
+        play (0.0f, 0.0f);
+    expectFiniteState (rig);
+    for (int n = 0; n < 20 * 48000; ++n)
         play (0.0f, 0.0f);
     EXPECT_TRUE (finite);
     expectFiniteState (rig);
@@ -473,22 +474,27 @@ TEST_P (AlgorithmStateRecovery, NonFiniteStateIsClearedAndTheAlgorithmPlaysOn)
     for (float* v : rig.state())
         *v = bad[k++ % 2];
 
+    // Within 3 s, and still after 30 s: clean state, and ordinary output of ordinary input.
     XorshiftNoise noise (17);
-    LevelTrack last (48000.0, 1.0);
     bool finite = true;
-    const int calls = 30 * 48000;
-    for (int n = 0; n < calls; ++n)
+    for (int seconds : { 3, 27 })
     {
-        const auto [l, r] = rig.process (noise.next (0.1f), noise.next (0.1f));
-        finite = finite && std::isfinite (l) && std::isfinite (r);
-        if (n >= calls - 48000)
-            last.add (l, r);
+        SCOPED_TRACE (testing::Message() << "after " << seconds << " more seconds");
+        LevelTrack last (48000.0, 1.0);
+        const int calls = seconds * 48000;
+        for (int n = 0; n < calls; ++n)
+        {
+            const auto [l, r] = rig.process (noise.next (0.1f), noise.next (0.1f));
+            finite = finite && std::isfinite (l) && std::isfinite (r);
+            if (n >= calls - 48000)
+                last.add (l, r);
+        }
+        EXPECT_TRUE (finite);
+        expectFiniteState (rig);
+        EXPECT_LT (last.peak, 1.0f);
+        if (spec.playsAgainAbove > 0.0f)
+            EXPECT_GT (last.levels.at (0), -60.0) << "the algorithm plays on after its state was cleared";
     }
-    EXPECT_TRUE (finite);
-    expectFiniteState (rig);
-    EXPECT_LT (last.peak, 1.0f);
-    if (spec.playsAgainAbove > 0.0f)
-        EXPECT_GT (last.levels.at (0), -60.0) << "the algorithm plays on after its state was cleared";
 }
 
 INSTANTIATE_TEST_SUITE_P (Overflow, AlgorithmRecovery, testing::ValuesIn (cases ({ 48000.0 }, { 0.0f, 0.5f, 1.0f })), caseName);
