@@ -51,7 +51,7 @@ struct AlgorithmSpec
     float recoveredPeakBound; // peak of ordinary input after an overflow
     float playsAgainAbove;    // and at least this: the algorithm plays again, not silenced
     StateFloats (*state) (AbstractAlgo&);
-    bool clearsNonFiniteState = true; // false: no input can make its state non-finite
+    bool clearsNonFiniteState = true; // false: its state cannot turn non-finite in the engine
     bool needsFlushToZero = false;    // true: keeps its state normal only under the processor's flush-to-zero
 };
 
