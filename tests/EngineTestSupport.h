@@ -5,6 +5,7 @@
 #include "engine/DspEngine.h"
 #include "processor/UvoProcessor.h"
 #include "processor/Vocabulary.h"
+#include "support/NoiseSupport.h"
 #include "support/ParameterSupport.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -94,12 +95,10 @@ struct EngineDriver
     DspEngine& engine;
 };
 
-/** Deterministic noise in [-amplitude, amplitude). */
-struct TestNoise
+/** Deterministic noise in [-0.5, 0.5), or at another amplitude per call. */
+struct TestNoise : testsupport::RandomNoise
 {
-    explicit TestNoise (int64_t seed = 1234) : random (seed) {}
-    float next (float amplitude = 0.5f) { return (random.nextFloat() * 2.0f - 1.0f) * amplitude; }
-    juce::Random random;
+    explicit TestNoise (int64_t seed = 1234) : RandomNoise (seed, 0.5f) {}
 };
 
 /** The smallest power of two above 2M, computed independently of the engine. */

@@ -52,11 +52,13 @@ struct SignedLcgNoise
     }
 };
 
-/** juce::Random noise with a fixed amplitude, uniform in [-amplitude, amplitude). */
+/** juce::Random noise, uniform in [-amplitude, amplitude). */
 struct RandomNoise
 {
     explicit RandomNoise (int64_t seed, float amplitude) : random (seed), amplitude (amplitude) {}
-    float next() { return (random.nextFloat() * 2.0f - 1.0f) * amplitude; }
+    float next() { return next (amplitude); }
+    /** The next value at another amplitude, from the same sequence. */
+    float next (float otherAmplitude) { return (random.nextFloat() * 2.0f - 1.0f) * otherAmplitude; }
 
     juce::Random random;
     float amplitude;

@@ -1,0 +1,312 @@
+// What several algorithms share, as tables over them: two fresh processors play every algorithm
+// bit for bit alike at any block size, the tail grows with DECAY, the decay rate does not depend
+// on the sample rate, channels stay apart, and an unplayable slot is silent.
+#include "support/AlgorithmRig.h"
+#include "support/NoiseSupport.h"
+#include "support/ParameterSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace corvantis;
+
+using namespace testsupport;
+
+namespace
+{
+std::string nameOf (int row) { return algorithmNames[row].removeCharacters (" ").toStdString(); }
+
+// ---------------------------------------------------------------------------------------------
+// Two fresh processors, and a third at another block size, give the same output bit for bit.
+
+struct Patch
+{
+    const char* name;
+    int selectors[4];
+    bool reverb; // a tail that outlasts the input
+};
+
+const Patch patches[] {
+    { "Cell", { cellRow, cellRow, cellRow, cellRow }, true },
+    { "Rod", { rodRow, rodRow, rodRow, rodRow }, true },
+    { "Can", { canRow, canRow, canRow, canRow }, true },
+    { "Reverdox", { reverdoxRow, reverdoxRow, reverdoxRow, reverdoxRow }, true },
+    { "Skynet1", { skynet1Row, skynet1Row, skynet1Row, skynet1Row }, true },
+    { "Skynet2", { skynet2Row, skynet2Row, skynet2Row, skynet2Row }, true },
+    { "Shimup1", { shimup1Row, shimup1Row, shimup1Row, shimup1Row }, true },
+    { "Shimup2", { shimup2Row, shimup2Row, shimup2Row, shimup2Row }, true },
+    { "Shimdown", { shimdownRow, shimdownRow, shimdownRow, shimdownRow }, true },
+    { "CleanCrush", { cleanCrushRow, cleanCrushRow, cleanCrushRow, cleanCrushRow }, false },
+    { "WhiteNoise", { whiteNoiseRow, whiteNoiseRow, whiteNoiseRow, whiteNoiseRow }, false },
+    { "Silence", { silenceRow, silenceRow, silenceRow, silenceRow }, false },
+    { "CanReverdoxReverdoxCan", { canRow, reverdoxRow, reverdoxRow, canRow }, true },
+    { "Skynet2Shimup1Shimup1Skynet2", { skynet2Row, shimup1Row, shimup1Row, skynet2Row }, true },
+    { "Skynet1Shimup2ShimdownSkynet1", { skynet1Row, shimup2Row, shimdownRow, skynet1Row }, true },
+};
+
+struct DeterminismCase
+{
+    const Patch* patch;
+    double rate;
+};
+
+void PrintTo (const DeterminismCase& c, std::ostream* os) { *os << c.patch->name << " at " << c.rate << " Hz"; }
+
+std::vector<DeterminismCase> determinismCases()
+{
+    std::vector<DeterminismCase> out;
+    for (const auto& patch : patches)
+        for (double rate : { 48000.0, 96000.0, 192000.0 })
+            out.push_back ({ &patch, rate });
+    return out;
+}
+
+/** Two seconds through a fresh processor: half a second of noise, then silence; interleaved output. */
+std::vector<float> render (const Patch& patch, double rate, int blockSize)
+{
+    UvoProcessor processor;
+    for (int i = 0; i < numSelectors; ++i)
+        setPlain (processor, algorithmIds[i], static_cast<float> (patch.selectors[i]));
+    setPlain (processor, decayId, 90.0f);
+    setPlain (processor, mixId, 100.0f);
+    processor.setPlayConfigDetails (2, 2, rate, blockSize);
+    processor.prepareToPlay (rate, blockSize);
+
+    XorshiftNoise noise (29);
+    const int total = static_cast<int> (rate) * 2;
+    std::vector<float> out;
+    out.reserve (static_cast<size_t> (total) * 2);
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (int done = 0; done < total; done += blockSize)
+    {
+        const int n = std::min (blockSize, total - done);
+        buffer.setSize (2, n, false, false, true);
+        for (int i = 0; i < n; ++i)
+        {
+            const float a = done + i < total / 4 ? 0.1f : 0.0f;
+            buffer.setSample (0, i, noise.next (a));
+            buffer.setSample (1, i, noise.next (a));
+        }
+        processor.processBlock (buffer, midi);
+        for (int i = 0; i < n; ++i)
+        {
+            out.push_back (buffer.getSample (0, i));
+            out.push_back (buffer.getSample (1, i));
+        }
+    }
+    return out;
+}
+
+class EveryAlgorithmDeterminism : public testing::TestWithParam<DeterminismCase>
+{
+};
+
+TEST_P (EveryAlgorithmDeterminism, FreshProcessorsAgreeBitForBitAtAnyBlockSize)
+{
+    const auto& [patch, rate] = GetParam();
+    const auto a = render (*patch, rate, 512);
+    const auto b = render (*patch, rate, 512);
+    const auto c = render (*patch, rate, 17);
+    ASSERT_EQ (a.size(), b.size());
+    ASSERT_EQ (a.size(), c.size());
+    EXPECT_EQ (std::memcmp (a.data(), b.data(), a.size() * sizeof (float)), 0);
+    EXPECT_EQ (std::memcmp (a.data(), c.data(), a.size() * sizeof (float)), 0);
+
+    if (patch->reverb)
+    {
+        // The algorithms did play, and something audible comes out after the input stopped.
+        double tail = 0.0;
+        float peak = 0.0f;
+        for (size_t i = 0; i < a.size(); ++i)
+        {
+            peak = std::max (peak, std::abs (a[i]));
+            if (i >= a.size() / 2)
+                tail += static_cast<double> (a[i]) * a[i];
+        }
+        EXPECT_GT (peak, 0.01f);
+        EXPECT_GT (std::sqrt (tail / static_cast<double> (a.size() / 2)), 1.0e-3);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Patches, EveryAlgorithmDeterminism, testing::ValuesIn (determinismCases()),
+                          [] (const testing::TestParamInfo<DeterminismCase>& info) {
+                              return std::string (info.param.patch->name) + "_" + std::to_string (static_cast<int> (info.param.rate)) + "Hz";
+                          });
+
+// ---------------------------------------------------------------------------------------------
+// The tail grows with DECAY.
+
+class TailGrowsWithDecay : public testing::TestWithParam<int>
+{
+};
+
+std::string rowName (const testing::TestParamInfo<int>& info) { return nameOf (info.param); }
+
+/** Level in dB of the two seconds from 1 s after a 0.7 s burst on, past the direct sound and early ringing. */
+double tailLevel (int row, float decay)
+{
+    AnyAlgorithm rig (makeAlgorithm (row), 48000.0, decay);
+    RandomNoise noise (11, 0.5f);
+    for (int n = 0; n < static_cast<int> (48000 * 0.7); ++n)
+        rig.process (noise.next(), noise.next());
+    LevelTrack tail (48000.0, 2.0);
+    for (int n = 0; n < 3 * 48000; ++n)
+    {
+        const auto [l, r] = rig.process (0.0f, 0.0f);
+        if (n >= 48000)
+            tail.add (l, r);
+    }
+    return tail.levels.at (0);
+}
+
+/** What is left of the tail three seconds on, in dB relative to the first second after a 1 s burst. */
+double tailRemaining (int row, float decay)
+{
+    AnyAlgorithm rig (makeAlgorithm (row), 48000.0, decay);
+    XorshiftNoise noise (1234);
+    LevelTrack seconds (48000.0, 1.0);
+    for (int n = 0; n < 5 * 48000; ++n)
+    {
+        const float a = n < 48000 ? 0.5f : 0.0f;
+        const auto [l, r] = rig.process (noise.next (a), noise.next (a));
+        seconds.add (l, r);
+    }
+    return seconds.levels.at (4) - seconds.levels.at (1);
+}
+
+// CELL and ROD: the tail's own level rises, at least 1 dB per step of DECAY.
+TEST_P (TailGrowsWithDecay, LevelOfTheTailRises)
+{
+    double previous = -1.0e9;
+    for (float decay : { 0.0f, 0.25f, 0.5f, 0.75f, 0.9f, 1.0f })
+    {
+        const double level = tailLevel (GetParam(), decay);
+        EXPECT_GT (level, previous + 1.0) << "DECAY " << decay * 100.0f;
+        previous = level;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Reverbs, TailGrowsWithDecay, testing::Values (cellRow, rodRow), rowName);
+
+class TailLastsLongerWithDecay : public testing::TestWithParam<int>
+{
+};
+
+// CAN and REVERDOX take the input down as DECAY rises, so what grows is what is left of the tail.
+TEST_P (TailLastsLongerWithDecay, RemainingTailRises)
+{
+    double previous = -1.0e300;
+    for (float decay : { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f })
+    {
+        const double remaining = tailRemaining (GetParam(), decay);
+        EXPECT_GT (remaining, previous + 1.0) << "DECAY " << decay * 100.0f;
+        previous = remaining;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Reverbs, TailLastsLongerWithDecay, testing::Values (canRow, reverdoxRow), rowName);
+
+// ---------------------------------------------------------------------------------------------
+// The decay rate in dB per second barely depends on the sample rate: at 96 and 192 kHz an
+// unbounded modulated read would cut ROD's loop and kill the tail within a second or two.
+
+class DecayRateAcrossRates : public testing::TestWithParam<int>
+{
+};
+
+TEST_P (DecayRateAcrossRates, BarelyDependsOnTheSampleRate)
+{
+    double reference = 0.0;
+    for (double rate : { 48000.0, 44100.0, 96000.0, 192000.0 })
+    {
+        AnyAlgorithm rig (makeAlgorithm (GetParam()), rate, 0.9f);
+        RandomNoise noise (11, 0.5f);
+        for (int n = 0; n < static_cast<int> (rate); ++n)
+            rig.process (noise.next(), noise.next());
+        LevelTrack tail (rate, 1.0);
+        for (int n = 0; n < 4 * static_cast<int> (rate); ++n)
+        {
+            const auto [l, r] = rig.process (0.0f, 0.0f);
+            tail.add (l, r);
+        }
+        const double dbPerSecond = (tail.levels[3] - tail.levels[1]) / 2.0;
+        if (rate == 48000.0)
+            reference = dbPerSecond;
+        EXPECT_NEAR (dbPerSecond, reference, 0.25 * std::abs (reference)) << rate;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Reverbs, DecayRateAcrossRates, testing::Values (cellRow, rodRow), rowName);
+
+// ---------------------------------------------------------------------------------------------
+// Left never reaches right, nor the reverse.
+
+class ChannelsStayApart : public testing::TestWithParam<int>
+{
+};
+
+TEST_P (ChannelsStayApart, LeftNeverReachesRightNorTheReverse)
+{
+    for (int driven = 0; driven < 2; ++driven)
+    {
+        SCOPED_TRACE (driven == 0 ? "left in" : "right in");
+        AnyAlgorithm rig (makeAlgorithm (GetParam()), 48000.0, 1.0f);
+        LcgNoise noise (7);
+        double energy = 0.0;
+        for (int i = 0; i < 96000; ++i)
+        {
+            const float x = noise.next (0.1f);
+            const auto [l, r] = driven == 0 ? rig.process (x, 0.0f) : rig.process (0.0f, x);
+            ASSERT_EQ (driven == 0 ? r : l, 0.0f) << i;
+            energy += static_cast<double> (driven == 0 ? l : r) * (driven == 0 ? l : r);
+        }
+        EXPECT_GT (energy, 0.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (SeparateChannels, ChannelsStayApart,
+                          testing::Values (cellRow, rodRow, canRow, reverdoxRow, skynet2Row, shimup1Row, cleanCrushRow), rowName);
+
+// ---------------------------------------------------------------------------------------------
+// A slot the engine has not set up (rate ratio 0, with or without a ring) plays silence and
+// sets no LFO or ramp going.
+
+class UnplayableSlot : public testing::TestWithParam<int>
+{
+};
+
+TEST_P (UnplayableSlot, PlaysSilence)
+{
+    for (bool withRing : { true, false })
+    {
+        SCOPED_TRACE (withRing ? "ratio 0" : "ratio 0, no ring");
+        AnyAlgorithm rig (makeAlgorithm (GetParam()), 48000.0, 0.5f);
+        auto& s = rig.slot();
+        s.rateRatio = 0.0f;
+        if (! withRing)
+        {
+            s.buffer.reset();
+            s.bufferLength = 0;
+        }
+        rig.reprepare();
+        for (int j = 0; j < 4; ++j)
+            EXPECT_EQ (s.lfos[j].increment, 0u) << "LFO " << j;
+        EXPECT_EQ (s.pitchRamps[0].increment, 0u);
+
+        s.outLeft = s.outRight = 1.0f;
+        LcgNoise noise (19);
+        for (int i = 0; i < 10000; ++i)
+        {
+            const auto [l, r] = rig.process (noise.next (0.5f), noise.next (0.5f));
+            ASSERT_TRUE (l == 0.0f && r == 0.0f) << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Tanks, UnplayableSlot, testing::Values (skynet1Row, skynet2Row, shimup1Row, shimup2Row, shimdownRow), rowName);
+} // namespace
