@@ -308,5 +308,6 @@ TEST_P (UnplayableSlot, PlaysSilence)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Tanks, UnplayableSlot, testing::Values (skynet1Row, skynet2Row, shimup1Row, shimup2Row, shimdownRow), rowName);
+INSTANTIATE_TEST_SUITE_P (RingAlgorithms, UnplayableSlot,
+                          testing::Values (cellRow, rodRow, canRow, reverdoxRow, skynet1Row, skynet2Row, shimup1Row, shimup2Row, shimdownRow), rowName);
 } // namespace
