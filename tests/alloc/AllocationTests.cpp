@@ -168,6 +168,19 @@ TEST (AudioThread, ProcessBlockNeitherAllocatesNorLocks)
             ASSERT_EQ (counted.locks, 0) << "block " << b;
         }
         EXPECT_GT (switches, 100);
+
+        // Then every control held still: once the smoothing and the switch fade have come to rest
+        // (WARP's smoothing takes about 41,000 frames), the engine plays whole runs at a time.
+        for (int b = 0; b < 400; ++b)
+        {
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    buffer.setSample (ch, i, noise.next());
+
+            const auto counted = countedProcessBlock (*processor, buffer, midi);
+            ASSERT_EQ (counted.allocations, 0) << "held block " << b;
+            ASSERT_EQ (counted.locks, 0) << "held block " << b;
+        }
     }
 }
 
