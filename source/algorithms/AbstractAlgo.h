@@ -4,6 +4,8 @@
 #include "algorithms/StereoLanes.h"
 #include "engine/AlgoSlot.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cstdint>
 
@@ -107,7 +109,11 @@ protected:
         return s.rateRatio > 0.0f && s.bufferLength > 0u && s.bufferLength / 2u >= requiredLength;
     }
 
-    /** The body of processRun for an algorithm whose frame step is processFrame (left, right, decay). */
+    /**
+        The body of processRun for an algorithm whose frame step is processFrame (left, right, decay).
+        Each algorithm defines its frame step forcedinline in the same file, so the step is inlined
+        here and what depends only on DECAY is computed once for the run.
+    */
     template <typename Algo>
     static void runEachFrame (Algo& algo, const FrameRun& run) noexcept
     {

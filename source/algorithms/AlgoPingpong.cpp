@@ -81,7 +81,7 @@ float AlgoPingpong::limitFeedback (float x) noexcept
     return softLimit (x, feedbackKnee, feedbackCeiling - feedbackKnee);
 }
 
-inline void AlgoPingpong::processFrame (float left, float right, float d) noexcept
+forcedinline void AlgoPingpong::processFrame (float left, float right, float d) noexcept
 {
     const float e = feedbackGain (d);
 

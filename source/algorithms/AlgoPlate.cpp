@@ -86,7 +86,7 @@ void AlgoPlate::clearState() noexcept
     slot().clearPool (requiredLength);
 }
 
-inline void AlgoPlate::processFrame (float left, float right, float decay) noexcept
+forcedinline void AlgoPlate::processFrame (float left, float right, float decay) noexcept
 {
     auto& s = slot();
     s.advance();

@@ -55,7 +55,7 @@ void AlgoRoom::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
     maxModulatedOffset = static_cast<float> (modulationTap.length - 1u);
 }
 
-inline void AlgoRoom::processFrame (float left, float right, float decay) noexcept
+forcedinline void AlgoRoom::processFrame (float left, float right, float decay) noexcept
 {
     auto& s = slot();
     s.advance();

@@ -22,7 +22,7 @@ void AlgoShim2::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
     prepareTransposerLoop (rampFrequency);
 }
 
-inline void AlgoShim2::processFrame (float left, float right, float d) noexcept
+forcedinline void AlgoShim2::processFrame (float left, float right, float d) noexcept
 {
     auto& s = slot();
     s.advance();

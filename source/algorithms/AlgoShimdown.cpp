@@ -23,7 +23,7 @@ void AlgoShimdown::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
     prepareTransposerLoop (rampFrequency);
 }
 
-inline void AlgoShimdown::processFrame (float left, float right, float d) noexcept
+forcedinline void AlgoShimdown::processFrame (float left, float right, float d) noexcept
 {
     auto& s = slot();
     s.advance();

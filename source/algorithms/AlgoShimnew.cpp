@@ -82,7 +82,7 @@ void AlgoShimnew::clearState() noexcept
     inputHighPassState[0] = inputHighPassState[1] = 0.0f;
 }
 
-inline void AlgoShimnew::processFrame (float left, float right, float decay) noexcept
+forcedinline void AlgoShimnew::processFrame (float left, float right, float decay) noexcept
 {
     // An unprepared slot has no rate and no ring to run in.
     auto& s = slot();

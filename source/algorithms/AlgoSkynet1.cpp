@@ -21,7 +21,7 @@ void AlgoSkynet1::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
     prepareTank (e, s, index, lfoDesign);
 }
 
-inline void AlgoSkynet1::processFrame (float left, float right, float d) noexcept
+forcedinline void AlgoSkynet1::processFrame (float left, float right, float d) noexcept
 {
     slot().advance();
     const float a = 1.0f - 0.92f * d;

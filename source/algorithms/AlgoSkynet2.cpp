@@ -70,7 +70,7 @@ void AlgoSkynet2::clearState() noexcept
         lowPassState[i] = shelfState[i] = 0.0f;
 }
 
-inline void AlgoSkynet2::processFrame (float left, float right, float decay) noexcept
+forcedinline void AlgoSkynet2::processFrame (float left, float right, float decay) noexcept
 {
     // An unprepared slot has no rate and no ring to run in.
     auto& s = slot();

@@ -68,7 +68,7 @@ void AlgoSpring3::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
     modulatedReadLimit = static_cast<float> (std::max (modulatedStore, 1u) - 1u);
 }
 
-inline void AlgoSpring3::processFrame (float left, float right, float d) noexcept
+forcedinline void AlgoSpring3::processFrame (float left, float right, float d) noexcept
 {
     const float g = (0.6375f * d + 0.3625f) * 1.157f;
     const float a = 1.0f - 0.92f * d;

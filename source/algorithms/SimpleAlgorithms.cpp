@@ -11,7 +11,7 @@ void AlgoWarp::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
     requiredLength = 2;
 }
 
-inline void AlgoWarp::processFrame (float left, float right, float) noexcept
+forcedinline void AlgoWarp::processFrame (float left, float right, float) noexcept
 {
     auto& ring = slot();
     ring.advance();
@@ -37,7 +37,7 @@ void AlgoNoise::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
     requiredLength = 0;
 }
 
-inline void AlgoNoise::processFrame (float left, float right, float) noexcept
+forcedinline void AlgoNoise::processFrame (float left, float right, float) noexcept
 {
     auto& ring = slot();
     const uint32_t a = nextNoise (ring.noiseState);
@@ -76,7 +76,7 @@ void AlgoSilence::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
     requiredLength = 0;
 }
 
-inline void AlgoSilence::processFrame (float left, float right, float) noexcept
+forcedinline void AlgoSilence::processFrame (float left, float right, float) noexcept
 {
     slot().outLeft = left * 0.0f;
     slot().outRight = right * 0.0f;
