@@ -146,7 +146,7 @@ forcedinline void AlgoPingpong::processFrame (float left, float right, float d) 
     }
 
     auto damp = StereoLanes::loadPair (dampState);
-    damp = ((sum - damp) * StereoLanes::both (dampCoefficient) + damp).cleaned();
+    damp = smoothOnePole (damp, sum, StereoLanes::both (dampCoefficient)).cleaned();
     damp.storePair (dampState);
 
     feedback[0] = limitFeedback (dampState[0]);

@@ -1,6 +1,7 @@
 #include "algorithms/AlgoPlate.h"
 
 #include "algorithms/SampleHygiene.h"
+#include "engine/OnePoleSmoothing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -118,12 +119,12 @@ forcedinline void AlgoPlate::processFrame (float left, float right, float decay)
         const auto e = StereoLanes::loadFrame (ring.frame (delay.end));
 
         auto hs = StereoLanes::loadFrame (highPassState + 2 * k);
-        hs = (e - hs) * highPassC + hs;
+        hs = smoothOnePole (hs, e, highPassC);
         hs.storeFrame (highPassState + 2 * k);
         const auto h = e - hs;
 
         auto ls = StereoLanes::loadFrame (lowPassState + 2 * k);
-        ls = (h - ls) * lowPassC + ls;
+        ls = smoothOnePole (ls, h, lowPassC);
         ls.storeFrame (lowPassState + 2 * k);
         o = (h - (h - ls)) * stageGain;
 

@@ -150,7 +150,7 @@ forcedinline void AlgoShimnew::processFrame (float left, float right, float deca
     const auto tapGain = StereoLanes::both (0.45f);
     const auto sum = tapGain * tap (stageDelay[0], outputTap[0]) + tapGain * tap (stageDelay[1], outputTap[1]) + tapGain * tap (stageDelay[2], outputTap[2]) + tapGain * tap (stageDelay[3], outputTap[3]);
     auto lp = StereoLanes::loadPair (outputLowPassState);
-    lp = ((sum - lp) * StereoLanes::both (outputLowPassCoefficient) + lp).flushed();
+    lp = smoothOnePole (lp, sum, StereoLanes::both (outputLowPassCoefficient)).flushed();
     lp.storePair (outputLowPassState);
     const auto out = StereoLanes::both (2.0f) * (StereoLanes::both (1.4f) * lp);
 

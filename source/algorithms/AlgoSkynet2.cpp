@@ -1,6 +1,7 @@
 #include "algorithms/AlgoSkynet2.h"
 
 #include "algorithms/SampleHygiene.h"
+#include "engine/OnePoleSmoothing.h"
 
 #include <cmath>
 #include <limits>
@@ -116,12 +117,12 @@ forcedinline void AlgoSkynet2::processFrame (float left, float right, float deca
         const auto w = tankGain * y2;
 
         auto ls = StereoLanes::loadFrame (lowPassState + 2 * k);
-        ls = (w - ls) * lowPassC + ls;
+        ls = smoothOnePole (ls, w, lowPassC);
         ls.storeFrame (lowPassState + 2 * k);
         const auto p = w - (w - ls);
 
         auto ss = StereoLanes::loadFrame (shelfState + 2 * k);
-        ss = (p - ss) * shelfC + ss;
+        ss = smoothOnePole (ss, p, shelfC);
         ss.storeFrame (shelfState + 2 * k);
         z[k] = p - StereoLanes::both (0.5f) * ss;
 

@@ -48,7 +48,7 @@ forcedinline void AlgoNoise::processFrame (float left, float right, float) noexc
 
     const float m = (left + right) * 0.5f;
     // A NaN input must not hold the gate open or shut for ever: it counts as silence.
-    const float magnitude = std::isfinite (m) ? std::abs (m) : 0.0f;
+    const float magnitude = isFiniteSample (m) ? std::abs (m) : 0.0f;
     envelope = std::max (magnitude, envelope * 0.9999f);
 
     if (envelope > gateThreshold)
