@@ -1,6 +1,7 @@
 // CAN (AlgoSpring3): layout, LFOs and what a prepare keeps, impulse facts, bit-exact agreement with
 // a plain reference model, and the limit of its modulated read. Stability, recovery and hygiene:
 // StabilityTests.cpp.
+#include "support/AlgorithmChecks.h"
 #include "support/AlgorithmRig.h"
 #include "support/NoiseSupport.h"
 #include "support/ReferenceModels.h"
@@ -264,15 +265,8 @@ TEST (Can, ModulatedReadStaysBelowItsStoreAtHighRates)
     Solo<AlgoSpring3> rig (192000.0, 0.9f);
     EXPECT_EQ (rig.algo->modulatedReadLimit, 551.0f);
 
-    Noise noise (1234);
-    LevelTrack levels (192000.0, 1.0);
-    for (int n = 0; n < 9 * 192000; ++n)
-    {
-        const float a = n < 192000 ? 1.0f : 0.0f;
-        const auto [l, r] = rig.process (noise.next (a), noise.next (a));
-        levels.add (l, r);
-    }
-    EXPECT_GE (levels.levels[1] - levels.levels.back(), 4.0 * 7) << "the tail at DECAY 90 must fall at least 4 dB/s";
+    const auto levels = secondsAfterABurst (rig, 192000.0, 1.0f, 9);
+    EXPECT_GE (levels[1] - levels.back(), 4.0 * 7) << "the tail at DECAY 90 must fall at least 4 dB/s";
 
     // Nothing changes at 48 and 44.1 kHz: the excursion stays far below the store.
     for (double rate : { 44100.0, 48000.0 })

@@ -17,42 +17,26 @@ using namespace testsupport;
 namespace
 {
 /** CELL written plainly from its signal flow: one circular buffer per segment, LFOs that compute their sine. */
-struct ReferenceCell
+struct ReferenceCell : ReferenceNetwork
 {
-    explicit ReferenceCell (float r) : r (r)
+    explicit ReferenceCell (float r)
+        : ReferenceNetwork (r, { 228, 326, 487, 802, 1817, 2074, 1437, 1746, 1885, 2049, 1681, 1965, 4146, 3562, 4548, 5113, 4500 },
+                            38475.75f, 124375.094f, 59.0f, 31.0f, 501.0f)
     {
-        const float design[] { 228, 326, 487, 802, 1817, 2074, 1437, 1746, 1885, 2049, 1681, 1965, 4146, 3562, 4548, 5113, 4500 };
-        for (float d : design)
-            lines.emplace_back (d, r);
-        const float lfoC[] { 38475.75f, 124375.094f, 38475.75f, 124375.094f };
-        const float lfoDepth[] { 59.0f, 31.0f, 59.0f, 31.0f };
-        const uint32_t offsets[] { 0u, 0u, 0x2AAAAAAAu, 0x55555580u };
-        for (int k = 0; k < 4; ++k)
-            lfos.emplace_back (offsets[k], lfoC[k], lfoDepth[k], r);
     }
 
     std::pair<float, float> process (float left, float right, float decay)
     {
-        for (auto& l : lines)
-            l.turn();
-
-        const uint32_t shortBy[] { scaledLength (35, r), scaledLength (41, r), scaledLength (48, r), scaledLength (64, r) };
-        const uint32_t rewrite = scaledLength (501, r);
+        turn();
         float y[2];
         for (int ch = 0; ch < 2; ++ch)
         {
-            auto formB = [&] (int seg, uint32_t rightShort, float x, float g) {
-                const float d = lines[seg].end (ch, rightShort);
-                const float v = x - g * d;
-                lines[seg].at (0, ch) = v;
-                return d + g * v;
-            };
             float x = (1.0f - 0.7f * decay) * (ch == 0 ? left : right);
-            x = formB (0, shortBy[0], x, 0.1625f);
-            x = formB (1, shortBy[1], x, 0.1625f);
+            x = allpassB (0, ch, shortBy[0], x, 0.1625f);
+            x = allpassB (1, ch, shortBy[1], x, 0.1625f);
             lines[16].at (0, ch) = x;
-            x = formB (2, shortBy[2], x, 0.1625f);
-            const float s = formB (3, shortBy[3], x, 0.1625f);
+            x = allpassB (2, ch, shortBy[2], x, 0.1625f);
+            const float s = allpassB (3, ch, shortBy[3], x, 0.1625f);
 
             const float gd = (decay * decay * 0.999f + 0.001f) * 0.999977708f;
             for (int stage = 0; stage < 4; ++stage)
@@ -61,8 +45,8 @@ struct ReferenceCell
                 float u = gd * lines[previousDelay].end (ch);
                 if (stage == 0 || stage == 2)
                     u = u + s;
-                u = formB (4 + 2 * stage, 0, u, 0.1625f);
-                u = formB (5 + 2 * stage, 0, u, 0.5f);
+                u = allpassB (4 + 2 * stage, ch, 0, u, 0.1625f);
+                u = allpassB (5 + 2 * stage, ch, 0, u, 0.5f);
                 lines[12 + stage].at (0, ch) = u;
             }
 
@@ -77,31 +61,19 @@ struct ReferenceCell
             y[ch] = 0.6f * sum;
         }
 
-        const float limit = static_cast<float> (rewrite - 1u);
-        lines[4].at (rewrite, 0) = lines[4].modulated ((lfos[0].value + 1.0f) * r, limit, 0);
-        lines[4].at (rewrite, 1) = lines[4].modulated ((lfos[2].value + 1.0f) * r, limit, 1);
-        lines[8].at (rewrite, 0) = lines[8].modulated ((lfos[1].value + 1.0f) * r, limit, 0);
-        lines[8].at (rewrite, 1) = lines[8].modulated ((lfos[3].value + 1.0f) * r, limit, 1);
-        for (auto& lfo : lfos)
-            lfo.tick();
+        rewriteModulated (4, 0, 0);
+        rewriteModulated (4, 2, 1);
+        rewriteModulated (8, 1, 0);
+        rewriteModulated (8, 3, 1);
+        tickLfos();
         return { y[0], y[1] };
     }
-
-    float r;
-    std::vector<ReferenceLine> lines;
-    std::vector<ReferenceLfo> lfos;
 };
 } // namespace
 
 TEST (Cell, RequiredLengthsAndTheRoundedOutputTap)
 {
-    const std::pair<double, uint32_t> rows[] { { 48000.0, 38383 }, { 44100.0, 35275 }, { 96000.0, 76749 } };
-    for (const auto& [rate, required] : rows)
-    {
-        SCOPED_TRACE (rate);
-        Solo<AlgoRoom> cell (rate);
-        EXPECT_EQ (cell.algo->requiredLength, required);
-    }
+    expectRequiredLengths<AlgoRoom> ({ { 48000.0, 38383 }, { 44100.0, 35275 }, { 96000.0, 76749 } });
 
     Solo<AlgoRoom> cell (48000.0);
     EXPECT_EQ (cell.algo->outputTap[5].length, 927u); // T9: 926.5 frames rounded up
@@ -121,13 +93,7 @@ TEST (Cell, FirstOutputSampleOfAnImpulseAndSeparateChannels)
 // rewrites and LFO timing, bit for bit, with DECAY moving from call to call.
 TEST (Cell, MatchesThePlainModelBitForBit)
 {
-    for (double rate : { 44100.0, 48000.0, 96000.0 })
-    {
-        SCOPED_TRACE (rate);
-        Solo<AlgoRoom> rig (rate);
-        ReferenceCell reference (rig.engine().rateRatio);
-        EXPECT_EQ (firstMismatchWithNoiseBurst (rig, reference, rate, 0.3f, 0.95f), -1);
-    }
+    expectMatchesThePlainModel<AlgoRoom, ReferenceCell>();
 }
 
 // CELL keeps everything in its slot, which a prepare does not touch: the output runs on unchanged.

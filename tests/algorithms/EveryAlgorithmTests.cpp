@@ -1,6 +1,7 @@
 // What several algorithms share, as tables over them: two fresh processors play every algorithm
 // bit for bit alike at any block size, the tail grows with DECAY, the decay rate does not depend
 // on the sample rate, channels stay apart, and an unplayable slot is silent.
+#include "support/AlgorithmChecks.h"
 #include "support/AlgorithmRig.h"
 #include "support/NoiseSupport.h"
 #include "support/ParameterSupport.h"
@@ -9,11 +10,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 using namespace corvantis;
 
+using namespace enginetest;
 using namespace testsupport;
 
 namespace
@@ -31,21 +34,21 @@ struct Patch
 };
 
 const Patch patches[] {
-    { "Cell", { cellRow, cellRow, cellRow, cellRow }, true },
-    { "Rod", { rodRow, rodRow, rodRow, rodRow }, true },
-    { "Can", { canRow, canRow, canRow, canRow }, true },
-    { "Reverdox", { reverdoxRow, reverdoxRow, reverdoxRow, reverdoxRow }, true },
-    { "Skynet1", { skynet1Row, skynet1Row, skynet1Row, skynet1Row }, true },
-    { "Skynet2", { skynet2Row, skynet2Row, skynet2Row, skynet2Row }, true },
-    { "Shimup1", { shimup1Row, shimup1Row, shimup1Row, shimup1Row }, true },
-    { "Shimup2", { shimup2Row, shimup2Row, shimup2Row, shimup2Row }, true },
-    { "Shimdown", { shimdownRow, shimdownRow, shimdownRow, shimdownRow }, true },
-    { "CleanCrush", { cleanCrushRow, cleanCrushRow, cleanCrushRow, cleanCrushRow }, false },
-    { "WhiteNoise", { whiteNoiseRow, whiteNoiseRow, whiteNoiseRow, whiteNoiseRow }, false },
-    { "Silence", { silenceRow, silenceRow, silenceRow, silenceRow }, false },
-    { "CanReverdoxReverdoxCan", { canRow, reverdoxRow, reverdoxRow, canRow }, true },
-    { "Skynet2Shimup1Shimup1Skynet2", { skynet2Row, shimup1Row, shimup1Row, skynet2Row }, true },
-    { "Skynet1Shimup2ShimdownSkynet1", { skynet1Row, shimup2Row, shimdownRow, skynet1Row }, true },
+    { "Cell", { cell, cell, cell, cell }, true },
+    { "Rod", { rod, rod, rod, rod }, true },
+    { "Can", { can, can, can, can }, true },
+    { "Reverdox", { reverdox, reverdox, reverdox, reverdox }, true },
+    { "Skynet1", { skynet1, skynet1, skynet1, skynet1 }, true },
+    { "Skynet2", { skynet2, skynet2, skynet2, skynet2 }, true },
+    { "Shimup1", { shimup1, shimup1, shimup1, shimup1 }, true },
+    { "Shimup2", { shimup2, shimup2, shimup2, shimup2 }, true },
+    { "Shimdown", { shimdown, shimdown, shimdown, shimdown }, true },
+    { "CleanCrush", { cleanCrush, cleanCrush, cleanCrush, cleanCrush }, false },
+    { "WhiteNoise", { whiteNoise, whiteNoise, whiteNoise, whiteNoise }, false },
+    { "Silence", { silence, silence, silence, silence }, false },
+    { "CanReverdoxReverdoxCan", { can, reverdox, reverdox, can }, true },
+    { "Skynet2Shimup1Shimup1Skynet2", { skynet2, shimup1, shimup1, skynet2 }, true },
+    { "Skynet1Shimup2ShimdownSkynet1", { skynet1, shimup2, shimdown, skynet1 }, true },
 };
 
 struct DeterminismCase
@@ -168,48 +171,35 @@ double tailLevel (int row, float decay)
 double tailRemaining (int row, float decay)
 {
     AnyAlgorithm rig (makeAlgorithm (row), 48000.0, decay);
-    XorshiftNoise noise (1234);
-    LevelTrack seconds (48000.0, 1.0);
-    for (int n = 0; n < 5 * 48000; ++n)
+    const auto seconds = secondsAfterABurst (rig, 48000.0, 0.5f, 5);
+    return seconds.at (4) - seconds.at (1);
+}
+
+/** `measure (row, decay)` rises by more than 1 dB at each step of DECAY through `decays`. */
+void expectRisesWithDecay (int row, double (*measure) (int, float), std::initializer_list<float> decays)
+{
+    double previous = -1.0e300;
+    for (float decay : decays)
     {
-        const float a = n < 48000 ? 0.5f : 0.0f;
-        const auto [l, r] = rig.process (noise.next (a), noise.next (a));
-        seconds.add (l, r);
+        const double value = measure (row, decay);
+        EXPECT_GT (value, previous + 1.0) << "DECAY " << decay * 100.0f;
+        previous = value;
     }
-    return seconds.levels.at (4) - seconds.levels.at (1);
 }
 
 // CELL and ROD: the tail's own level rises, at least 1 dB per step of DECAY.
-TEST_P (TailGrowsWithDecay, LevelOfTheTailRises)
-{
-    double previous = -1.0e9;
-    for (float decay : { 0.0f, 0.25f, 0.5f, 0.75f, 0.9f, 1.0f })
-    {
-        const double level = tailLevel (GetParam(), decay);
-        EXPECT_GT (level, previous + 1.0) << "DECAY " << decay * 100.0f;
-        previous = level;
-    }
-}
+TEST_P (TailGrowsWithDecay, LevelOfTheTailRises) { expectRisesWithDecay (GetParam(), tailLevel, { 0.0f, 0.25f, 0.5f, 0.75f, 0.9f, 1.0f }); }
 
-INSTANTIATE_TEST_SUITE_P (Reverbs, TailGrowsWithDecay, testing::Values (cellRow, rodRow), rowName);
+INSTANTIATE_TEST_SUITE_P (Reverbs, TailGrowsWithDecay, testing::Values (cell, rod), rowName);
 
 class TailLastsLongerWithDecay : public testing::TestWithParam<int>
 {
 };
 
 // CAN and REVERDOX take the input down as DECAY rises, so what grows is what is left of the tail.
-TEST_P (TailLastsLongerWithDecay, RemainingTailRises)
-{
-    double previous = -1.0e300;
-    for (float decay : { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f })
-    {
-        const double remaining = tailRemaining (GetParam(), decay);
-        EXPECT_GT (remaining, previous + 1.0) << "DECAY " << decay * 100.0f;
-        previous = remaining;
-    }
-}
+TEST_P (TailLastsLongerWithDecay, RemainingTailRises) { expectRisesWithDecay (GetParam(), tailRemaining, { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f }); }
 
-INSTANTIATE_TEST_SUITE_P (Reverbs, TailLastsLongerWithDecay, testing::Values (canRow, reverdoxRow), rowName);
+INSTANTIATE_TEST_SUITE_P (Reverbs, TailLastsLongerWithDecay, testing::Values (can, reverdox), rowName);
 
 // ---------------------------------------------------------------------------------------------
 // The decay rate in dB per second barely depends on the sample rate: at 96 and 192 kHz an
@@ -241,7 +231,7 @@ TEST_P (DecayRateAcrossRates, BarelyDependsOnTheSampleRate)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Reverbs, DecayRateAcrossRates, testing::Values (cellRow, rodRow), rowName);
+INSTANTIATE_TEST_SUITE_P (Reverbs, DecayRateAcrossRates, testing::Values (cell, rod), rowName);
 
 // ---------------------------------------------------------------------------------------------
 // Left never reaches right, nor the reverse.
@@ -270,7 +260,7 @@ TEST_P (ChannelsStayApart, LeftNeverReachesRightNorTheReverse)
 }
 
 INSTANTIATE_TEST_SUITE_P (SeparateChannels, ChannelsStayApart,
-                          testing::Values (cellRow, rodRow, canRow, reverdoxRow, skynet2Row, shimup1Row, cleanCrushRow), rowName);
+                          testing::Values (cell, rod, can, reverdox, skynet2, shimup1, cleanCrush), rowName);
 
 // ---------------------------------------------------------------------------------------------
 // A slot the engine has not set up (rate ratio 0, with or without a ring) plays silence and
@@ -309,5 +299,5 @@ TEST_P (UnplayableSlot, PlaysSilence)
 }
 
 INSTANTIATE_TEST_SUITE_P (RingAlgorithms, UnplayableSlot,
-                          testing::Values (cellRow, rodRow, canRow, reverdoxRow, skynet1Row, skynet2Row, shimup1Row, shimup2Row, shimdownRow), rowName);
+                          testing::Values (cell, rod, can, reverdox, skynet1, skynet2, shimup1, shimup2, shimdown), rowName);
 } // namespace

@@ -21,42 +21,24 @@ using namespace testsupport;
 namespace
 {
 /** ROD written plainly from its signal flow: one circular buffer per segment, LFOs that compute their sine. */
-struct ReferenceRod
+struct ReferenceRod : ReferenceNetwork
 {
     explicit ReferenceRod (float r)
-        : r (r),
+        : ReferenceNetwork (r, { 180, 328, 799, 1271, 3837, 3795, 3496, 3924, 1905, 2786, 3180, 2052 }, 2084.8486f, 2621.7197f, 53.0f, 47.0f, 60.0f),
           lowPass (1.0f - std::exp (-77253.02f / (r * 48000.0f))),
           highPass (1.0f - std::exp (-973.89374f / (r * 48000.0f)))
     {
-        const float design[] { 180, 328, 799, 1271, 3837, 3795, 3496, 3924, 1905, 2786, 3180, 2052 };
-        for (float d : design)
-            lines.emplace_back (d, r);
-        const float lfoC[] { 2084.8486f, 2621.7197f, 2084.8486f, 2621.7197f };
-        const float lfoDepth[] { 53.0f, 47.0f, 53.0f, 47.0f };
-        const uint32_t offsets[] { 0u, 0u, 0x2AAAAAAAu, 0x55555580u };
-        for (int k = 0; k < 4; ++k)
-            lfos.emplace_back (offsets[k], lfoC[k], lfoDepth[k], r);
     }
 
     std::pair<float, float> process (float left, float right, float decay)
     {
-        for (auto& l : lines)
-            l.turn();
-
-        const uint32_t shortBy[] { scaledLength (35, r), scaledLength (41, r), scaledLength (48, r), scaledLength (64, r) };
-        const uint32_t rewrite = scaledLength (60, r);
+        turn();
         float y[2];
         for (int ch = 0; ch < 2; ++ch)
         {
-            auto formA = [&] (int seg, uint32_t rightShort, float x, float g) {
-                const float d = lines[seg].end (ch, rightShort);
-                const float v = x + g * d;
-                lines[seg].at (0, ch) = v;
-                return d - g * v;
-            };
             float x = (1.0f - 0.7f * decay) * (ch == 0 ? left : right);
             for (int k = 0; k < 4; ++k)
-                x = formA (k, shortBy[k], x, 0.65f);
+                x = allpassA (k, ch, shortBy[k], x, 0.65f);
             const float s = x;
 
             const float gp = (0.85f * decay + 0.15f) * 1.02537f;
@@ -73,7 +55,7 @@ struct ReferenceRod
                 else
                     u = ch == 0 ? o[2] + s : o[2];
 
-                lines[4 + k].at (0, ch) = formA (8 + k, 0, u, 0.65f);
+                lines[4 + k].at (0, ch) = allpassA (8 + k, ch, 0, u, 0.65f);
                 const float e = lines[4 + k].end (ch);
                 float& hs = highState[2 * k + ch];
                 hs = (e - hs) * highPass + hs;
@@ -92,19 +74,15 @@ struct ReferenceRod
             y[ch] = 1.4f * sum;
         }
 
-        const float limit = static_cast<float> (rewrite - 1u);
         for (int k = 0; k < 4; ++k)
             for (int ch = 0; ch < 2; ++ch)
-                lines[8 + k].at (rewrite, ch) = lines[8 + k].modulated ((lfos[k / 2 + 2 * ch].value + 1.0f) * r, limit, ch);
-        for (auto& lfo : lfos)
-            lfo.tick();
+                rewriteModulated (8 + k, k / 2 + 2 * ch, ch);
+        tickLfos();
         return { y[0], y[1] };
     }
 
-    float r, lowPass, highPass;
+    float lowPass, highPass;
     float lowState[8] {}, highState[8] {}, feedback[2] {};
-    std::vector<ReferenceLine> lines;
-    std::vector<ReferenceLfo> lfos;
 };
 
 // Peak gain of one round trip (four stages of high-pass, low-pass and gain), by a frequency sweep.
@@ -129,13 +107,7 @@ float uncappedStageGain (float decay) { return (0.85f * decay + 0.15f) * 1.02537
 
 TEST (Rod, RequiredLengthsAndDiffuserLayout)
 {
-    const std::pair<double, uint32_t> rows[] { { 48000.0, 27565 }, { 44100.0, 25333 }, { 96000.0, 55118 } };
-    for (const auto& [rate, required] : rows)
-    {
-        SCOPED_TRACE (rate);
-        Solo<AlgoPlate> rod (rate);
-        EXPECT_EQ (rod.algo->requiredLength, required);
-    }
+    expectRequiredLengths<AlgoPlate> ({ { 48000.0, 27565 }, { 44100.0, 25333 }, { 96000.0, 55118 } });
 
     Solo<AlgoPlate> rod (48000.0);
     const DelaySegment* diffusers = rod.algo->diffuser;
@@ -164,13 +136,7 @@ TEST (Rod, FirstOutputSampleOfAnImpulseAndSeparateChannels)
 // At 96 kHz the modulated reads are held below the rewrite position.
 TEST (Rod, MatchesThePlainModelBitForBit)
 {
-    for (double rate : { 44100.0, 48000.0, 96000.0 })
-    {
-        SCOPED_TRACE (rate);
-        Solo<AlgoPlate> rig (rate);
-        ReferenceRod reference (rig.engine().rateRatio);
-        EXPECT_EQ (firstMismatchWithNoiseBurst (rig, reference, rate, 0.3f, 0.95f), -1);
-    }
+    expectMatchesThePlainModel<AlgoPlate, ReferenceRod>();
 }
 
 TEST (Rod, RoundTripStaysBelowUnityAtTheTopOfDecay)

@@ -21,8 +21,6 @@ namespace
 {
 using Noise = LcgNoise;
 
-double onePole (double hz, double sampleRate) { return 1.0 - std::exp (-2.0 * M_PI * hz / sampleRate); }
-
 /** SHIMUP1's first non-zero output after a unit impulse: the high-passed, diffused impulse from
     the first stage's delay at tap T4, through the output low-pass. */
 double firstOutput (double decay, double sampleRate)
@@ -37,37 +35,10 @@ double decibels (double power) { return 10.0 * std::log10 (power + 1e-30); }
 
 TEST (Shimup1, RequiredLengthsLfosAndFilterCoefficients)
 {
-    struct Row
-    {
-        float sampleRate;
-        uint32_t requiredLength;
-        uint32_t increment02, increment13; // trunc (C / r) by hand
-        float depthFrames02, depthFrames13; // r x D
-    };
-    const Row rows[] {
-        { 48000.0f, 30311, 39638, 24633, 41.0f, 67.0f },
-        { 44100.0f, 27857, 43144, 26811, 0.91875f * 41.0f, 0.91875f * 67.0f },
-        { 96000.0f, 60604, 19819, 12316, 82.0f, 134.0f },
-    };
-    for (const auto& row : rows)
-    {
-        SCOPED_TRACE (row.sampleRate);
-        Solo<AlgoShimnew> rig (row.sampleRate);
-        EXPECT_EQ (rig.algo->requiredLength, row.requiredLength);
-
-        const uint32_t offsets[4] { 0u, 0u, 0x2AAAAAAAu, 0x55555580u };
-        for (int k = 0; k < 4; ++k)
-        {
-            const auto& lfo = rig.slot().lfos[k];
-            EXPECT_EQ (lfo.phaseOffset, offsets[k]) << k;
-            EXPECT_EQ (lfo.increment, k % 2 == 0 ? row.increment02 : row.increment13) << k;
-            EXPECT_FLOAT_EQ (lfo.depth * 65536.0f, k % 2 == 0 ? row.depthFrames02 : row.depthFrames13) << k;
-        }
-
-        // One-pole coefficients against 1 - exp (-2 pi f / fs) in double.
-        EXPECT_NEAR (rig.algo->outputLowPassCoefficient, onePole (9241.0, row.sampleRate), 2e-6);
-        EXPECT_NEAR (rig.algo->inputHighPassCoefficient, onePole (202.0, row.sampleRate), 2e-7);
-    }
+    checkLengthsLfosAndOnePoles<AlgoShimnew> ({ { 48000.0f, 30311, 39638, 24633, 41.0f, 67.0f },
+                                                { 44100.0f, 27857, 43144, 26811, 0.91875f * 41.0f, 0.91875f * 67.0f },
+                                                { 96000.0f, 60604, 19819, 12316, 82.0f, 134.0f } },
+                                              { { &AlgoShimnew::outputLowPassCoefficient, 9241.0, 2e-6 }, { &AlgoShimnew::inputHighPassCoefficient, 202.0, 2e-7 } });
 }
 
 TEST (Shimup1, SegmentLayoutAndTapsAt48And441kHz)
@@ -141,15 +112,7 @@ TEST (Shimup1, RampsHalfACycleApartAndFallingOneFramePerCallAt48kHz)
 
 TEST (Shimup1, PreparingAgainKeepsRingLfoAndRampPhasesAndClearsFilters)
 {
-    Solo<AlgoShimnew> rig (48000.0, 0.7f);
-    Noise noise (5);
-    for (int i = 0; i < 24000; ++i)
-        rig.process (noise.next (0.1f), noise.next (0.1f));
-    ASSERT_NE (rig.algo->inputHighPassState[0], 0.0f);
-
-    expectPrepareKeepsTheSlot (rig);
-    for (int i = 0; i < 2; ++i)
-        EXPECT_TRUE (rig.algo->inputHighPassState[i] == 0.0f && rig.algo->outputLowPassState[i] == 0.0f) << i;
+    expectPrepareKeepsTheSlotAndClears<AlgoShimnew> ([] (AlgoShimnew& a) { return floatsOf (a.inputHighPassState, a.outputLowPassState); });
 }
 
 TEST (Shimup1, ImpulseSilentForTheFirstT4CallsThenSounds)

@@ -14,31 +14,10 @@ using namespace testsupport;
 
 TEST (Skynet1, WorkedLengthsTapsPositionsAndRequiredLength)
 {
-    struct Row
-    {
-        float rate;
-        uint32_t required;
-        std::vector<uint32_t> lengths; // empty: not worked out for this row
-        std::vector<uint32_t> taps;
-    };
-    const Row rows[] {
-        { 48000.0f, 46720, { 179, 443, 810, 1351, 6039, 16845, 7519, 13526 }, { 25, 31, 38, 44, 138 } },
-        { 44100.0f, 42931, { 165, 408, 745, 1242, 5549, 15477, 6909, 12428 }, { 23, 29, 35, 41, 127 } },
-        { 96000.0f, 93432, {}, {} },
-    };
-    for (const auto& row : rows)
-    {
-        SCOPED_TRACE (row.rate);
-        Solo<AlgoSkynet1> rig (row.rate);
-        const auto& a = *rig.algo;
-        EXPECT_EQ (a.requiredLength, row.required);
-        EXPECT_EQ (a.segmentCount, 8u);
-        ASSERT_EQ (a.tapCount, 5u);
-        for (size_t i = 0; i < row.lengths.size(); ++i)
-            EXPECT_EQ (a.segments[i]->length, row.lengths[i]) << "D" << i;
-        for (size_t i = 0; i < row.taps.size(); ++i)
-            EXPECT_EQ (a.taps[i]->length, row.taps[i]) << "T" << i;
-    }
+    checkTankLayout<AlgoSkynet1> (8u,
+                                  { { 48000.0f, 46720, { 179, 443, 810, 1351, 6039, 16845, 7519, 13526 }, { 25, 31, 38, 44, 138 } },
+                                    { 44100.0f, 42931, { 165, 408, 745, 1242, 5549, 15477, 6909, 12428 }, { 23, 29, 35, 41, 127 } },
+                                    { 96000.0f, 93432, {}, {} } });
 
     // Pool positions of D0..D7 at 48 kHz.
     const uint32_t starts[] { 0, 180, 624, 1435, 2787, 8827, 25673, 33193 };
@@ -53,21 +32,14 @@ TEST (Skynet1, WorkedLengthsTapsPositionsAndRequiredLength)
 
 TEST (Skynet1, ImpulseSilentForD4LengthThenWorkedFirstValue)
 {
-    checkTankImpulse<AlgoSkynet1> ({ 48000.0f, 6039, 1.157, 2.0, 1.0 });
-    checkTankImpulse<AlgoSkynet1> ({ 44100.0f, 5549, 1.157, 2.0, 1.0 });
+    checkTankImpulse<AlgoSkynet1> ({ 1.157, 2.0, 1.0 });
 }
 
 TEST (Skynet1, MonoInputGivesDifferentLeftAndRight) { expectMonoInputWidens<AlgoSkynet1>(); }
 
 TEST (Skynet1, LfoIncrementsDepthsOffsetsAndFirstTick)
 {
-    for (auto [rate, inc02, inc13] : { std::tuple { 48000.0f, 178062u, 142270u }, std::tuple { 96000.0f, 89031u, 71135u } })
-    {
-        SCOPED_TRACE (rate);
-        Solo<AlgoSkynet1> rig (rate);
-        expectLfoSetUp (rig.slot(), rate, inc02, inc13, 83.0f, 98.0f);
-        expectFirstLfoTick (rig);
-    }
+    expectLfoSetUpAndFirstTick<AlgoSkynet1> ({ { 48000.0f, 178062u, 142270u }, { 96000.0f, 89031u, 71135u } }, 83.0f, 98.0f);
 }
 
 TEST (Skynet1, ModulatedReadStaysBeforeThePositionItOverwrites) { expectModulatedReadsStayBeforeTheirStore<AlgoSkynet1>(); }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -18,6 +19,7 @@
 
 using namespace corvantis;
 
+using namespace enginetest;
 using namespace testsupport;
 
 namespace
@@ -63,62 +65,42 @@ constexpr float anyFinite = std::numeric_limits<float>::infinity();
 
 StateFloats noState (AbstractAlgo&) { return {}; }
 
-template <size_t n>
-void addAll (StateFloats& out, float (&values)[n])
-{
-    for (auto& v : values)
-        out.push_back (&v);
-}
-
 StateFloats rodState (AbstractAlgo& a)
 {
     auto& rod = static_cast<AlgoPlate&> (a);
-    StateFloats s;
-    addAll (s, rod.lowPassState);
-    addAll (s, rod.highPassState);
-    addAll (s, rod.feedback);
-    return s;
+    return floatsOf (rod.lowPassState, rod.highPassState, rod.feedback);
 }
 
 StateFloats reverdoxState (AbstractAlgo& a)
 {
     auto& reverdox = static_cast<AlgoPingpong&> (a);
     StateFloats s { &reverdox.decaySmoothing, &reverdox.envelope, &reverdox.gate };
-    addAll (s, reverdox.feedback);
-    addAll (s, reverdox.dampState);
+    const auto arrays = floatsOf (reverdox.feedback, reverdox.dampState);
+    s.insert (s.end(), arrays.begin(), arrays.end());
     return s;
 }
 
 StateFloats skynet2State (AbstractAlgo& a)
 {
     auto& skynet2 = static_cast<AlgoSkynet2&> (a);
-    StateFloats s;
-    addAll (s, skynet2.lowPassState);
-    addAll (s, skynet2.shelfState);
-    return s;
+    return floatsOf (skynet2.lowPassState, skynet2.shelfState);
 }
 
 StateFloats shimup1State (AbstractAlgo& a)
 {
     auto& shimup1 = static_cast<AlgoShimnew&> (a);
-    StateFloats s;
-    addAll (s, shimup1.outputLowPassState);
-    addAll (s, shimup1.inputHighPassState);
-    return s;
+    return floatsOf (shimup1.outputLowPassState, shimup1.inputHighPassState);
 }
 
 StateFloats shimup2State (AbstractAlgo& a)
 {
-    StateFloats s;
-    addAll (s, static_cast<AlgoShim2&> (a).boostState);
-    return s;
+    return floatsOf (static_cast<AlgoShim2&> (a).boostState);
 }
 
 StateFloats shimdownState (AbstractAlgo& a)
 {
     auto& shimdown = static_cast<AlgoShimdown&> (a);
-    StateFloats s;
-    addAll (s, shimdown.boostState);
+    auto s = floatsOf (shimdown.boostState);
     for (auto& lowPass : shimdown.transposerLowPass)
     {
         s.push_back (&lowPass.state.left);
@@ -227,18 +209,18 @@ const AlgorithmSpec specs[] {
     // Columns: row, name; burst level and peak bound; tail rule; steady noise level and peak bound,
     // ceiling, steady range and minute-long rise; peak bound and least peak of ordinary input after
     // an overflow; state kept outside the ring; whether non-finite state can arise; flush-to-zero.
-    { cellRow, "Cell", 0.5f, 2.0f, roomTail, 0.1f, 1.0f, -15.0, notChecked, notChecked, 2.0f, 0.01f, noState },
-    { rodRow, "Rod", 0.5f, 2.0f, roomTail, 0.1f, 1.0f, -15.0, notChecked, notChecked, 2.0f, 0.01f, rodState, true, true },
-    { canRow, "Can", 1.0f, 10.0f, canTail, 0.1f, 1.0f, notChecked, notChecked, notChecked, 10.0f, 0.01f, noState },
-    { reverdoxRow, "Reverdox", 1.0f, 2.0f, reverdoxTail, 0.1f, 2.0f, notChecked, notChecked, notChecked, 10.0f, 0.01f, reverdoxState },
-    { skynet1Row, "Skynet1", 0.1732f, 2.0f, tankTail, 0.1732f, 2.0f, -10.0, notChecked, 1.0, anyFinite, 0.01f, noState },
-    { skynet2Row, "Skynet2", 0.1f, 1.0f, skynet2Tail, 0.1f, 1.0f, notChecked, 12.04, notChecked, anyFinite, 0.01f, skynet2State },
-    { shimup1Row, "Shimup1", 0.1f, 1.0f, shimup1Tail, 0.1f, 1.0f, notChecked, 12.04, notChecked, 2.0f, 0.01f, shimup1State },
-    { shimup2Row, "Shimup2", 0.1732f, 2.0f, tankTail, 0.1732f, 2.0f, -10.0, notChecked, 1.0, anyFinite, 0.01f, shimup2State },
-    { shimdownRow, "Shimdown", 0.1732f, 2.0f, tankTail, 0.1732f, 2.0f, -10.0, notChecked, 1.0, anyFinite, 0.01f, shimdownState },
-    { cleanCrushRow, "CleanCrush", 0.5f, 0.5001f, cleanCrushTail, 0.1f, 0.1001f, notChecked, notChecked, notChecked, 0.5001f, 0.01f, noState, false },
-    { whiteNoiseRow, "WhiteNoise", 0.5f, 0.024f, whiteNoiseTail, 0.1f, 0.024f, notChecked, notChecked, notChecked, 0.024f, 0.005f, whiteNoiseState, false, true },
-    { silenceRow, "Silence", 0.5f, 1.0e-30f, silenceTail, 0.1f, 1.0e-30f, notChecked, notChecked, notChecked, 1.0e-30f, 0.0f, noState },
+    { cell, "Cell", 0.5f, 2.0f, roomTail, 0.1f, 1.0f, -15.0, notChecked, notChecked, 2.0f, 0.01f, noState },
+    { rod, "Rod", 0.5f, 2.0f, roomTail, 0.1f, 1.0f, -15.0, notChecked, notChecked, 2.0f, 0.01f, rodState, true, true },
+    { can, "Can", 1.0f, 10.0f, canTail, 0.1f, 1.0f, notChecked, notChecked, notChecked, 10.0f, 0.01f, noState },
+    { reverdox, "Reverdox", 1.0f, 2.0f, reverdoxTail, 0.1f, 2.0f, notChecked, notChecked, notChecked, 10.0f, 0.01f, reverdoxState },
+    { skynet1, "Skynet1", 0.1732f, 2.0f, tankTail, 0.1732f, 2.0f, -10.0, notChecked, 1.0, anyFinite, 0.01f, noState },
+    { skynet2, "Skynet2", 0.1f, 1.0f, skynet2Tail, 0.1f, 1.0f, notChecked, 12.04, notChecked, anyFinite, 0.01f, skynet2State },
+    { shimup1, "Shimup1", 0.1f, 1.0f, shimup1Tail, 0.1f, 1.0f, notChecked, 12.04, notChecked, 2.0f, 0.01f, shimup1State },
+    { shimup2, "Shimup2", 0.1732f, 2.0f, tankTail, 0.1732f, 2.0f, -10.0, notChecked, 1.0, anyFinite, 0.01f, shimup2State },
+    { shimdown, "Shimdown", 0.1732f, 2.0f, tankTail, 0.1732f, 2.0f, -10.0, notChecked, 1.0, anyFinite, 0.01f, shimdownState },
+    { cleanCrush, "CleanCrush", 0.5f, 0.5001f, cleanCrushTail, 0.1f, 0.1001f, notChecked, notChecked, notChecked, 0.5001f, 0.01f, noState, false },
+    { whiteNoise, "WhiteNoise", 0.5f, 0.024f, whiteNoiseTail, 0.1f, 0.024f, notChecked, notChecked, notChecked, 0.024f, 0.005f, whiteNoiseState, false, true },
+    { silence, "Silence", 0.5f, 1.0e-30f, silenceTail, 0.1f, 1.0e-30f, notChecked, notChecked, notChecked, 1.0e-30f, 0.0f, noState },
 };
 
 const AlgorithmSpec& specOf (int row)
@@ -246,7 +228,7 @@ const AlgorithmSpec& specOf (int row)
     for (const auto& s : specs)
         if (s.row == row)
             return s;
-    return specs[silenceRow];
+    return specs[silence];
 }
 
 struct StabilityCase
@@ -277,6 +259,22 @@ std::vector<StabilityCase> cases (std::initializer_list<double> rates, std::init
             for (float decay : decays)
                 out.push_back ({ spec.row, rate, decay, longRun });
     return out;
+}
+
+/** The cases of every part, in order. */
+std::vector<StabilityCase> join (std::initializer_list<std::vector<StabilityCase>> parts)
+{
+    std::vector<StabilityCase> out;
+    for (const auto& part : parts)
+        out.insert (out.end(), part.begin(), part.end());
+    return out;
+}
+
+/** The cases whose algorithm can end up with non-finite state in the engine. */
+std::vector<StabilityCase> withClearableState (std::vector<StabilityCase> all)
+{
+    all.erase (std::remove_if (all.begin(), all.end(), [] (const StabilityCase& c) { return ! specOf (c.row).clearsNonFiniteState; }), all.end());
+    return all;
 }
 
 struct Rig : AnyAlgorithm
@@ -501,16 +499,7 @@ TEST_P (AlgorithmStateRecovery, NonFiniteStateIsClearedAndTheAlgorithmPlaysOn)
 
 INSTANTIATE_TEST_SUITE_P (Overflow, AlgorithmRecovery, testing::ValuesIn (cases ({ 48000.0 }, { 0.0f, 0.5f, 1.0f })), caseName);
 
-std::vector<StabilityCase> stateCases()
-{
-    std::vector<StabilityCase> out;
-    for (const auto& c : cases ({ 48000.0 }, { 0.0f, 1.0f }))
-        if (specOf (c.row).clearsNonFiniteState)
-            out.push_back (c);
-    return out;
-}
-
-INSTANTIATE_TEST_SUITE_P (Poisoned, AlgorithmStateRecovery, testing::ValuesIn (stateCases()), caseName);
+INSTANTIATE_TEST_SUITE_P (Poisoned, AlgorithmStateRecovery, testing::ValuesIn (withClearableState (cases ({ 48000.0 }, { 0.0f, 1.0f }))), caseName);
 
 class AlgorithmHygiene : public testing::TestWithParam<StabilityCase>
 {
@@ -546,17 +535,10 @@ TEST_P (AlgorithmHygiene, ThirtySecondsOfSilenceLeaveNoSubnormalState)
 
 // At 96 kHz the 5800 Hz low-passes of SHIMDOWN keep more than half their state per step, so
 // without flushing their last subnormal would never round away.
-std::vector<StabilityCase> hygieneCases()
-{
-    auto out = cases ({ 48000.0 }, { 0.0f, 0.5f, 0.9f, 1.0f });
-    for (const auto& c : cases ({ 96000.0 }, { 0.0f }))
-        out.push_back (c);
-    for (const auto& c : cases ({ 192000.0 }, { 0.5f, 0.9f, 1.0f }))
-        out.push_back (c);
-    return out;
-}
-
-INSTANTIATE_TEST_SUITE_P (AfterSilence, AlgorithmHygiene, testing::ValuesIn (hygieneCases()), caseName);
+INSTANTIATE_TEST_SUITE_P (AfterSilence, AlgorithmHygiene,
+                          testing::ValuesIn (join ({ cases ({ 48000.0 }, { 0.0f, 0.5f, 0.9f, 1.0f }), cases ({ 96000.0 }, { 0.0f }),
+                                                     cases ({ 192000.0 }, { 0.5f, 0.9f, 1.0f }) })),
+                          caseName);
 
 class AlgorithmPool : public testing::TestWithParam<StabilityCase>
 {

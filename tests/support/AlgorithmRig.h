@@ -2,6 +2,7 @@
 
 // One algorithm instance alone on a slot of its own, driven call by call as the engine drives it,
 // and the small measurements the algorithm tests share.
+#include "EngineTestSupport.h"
 #include "algorithms/AlgoPingpong.h"
 #include "algorithms/AlgoPlate.h"
 #include "algorithms/AlgoRoom.h"
@@ -27,42 +28,28 @@ namespace corvantis
 
 namespace testsupport
 {
-/** Rows of the engine's algorithm table: the choice indices of the selectors. */
-enum AlgorithmRow : int
-{
-    cellRow = 0,
-    rodRow = 1,
-    canRow = 2,
-    reverdoxRow = 3,
-    skynet1Row = 4,
-    skynet2Row = 5,
-    shimup1Row = 6,
-    shimup2Row = 7,
-    shimdownRow = 8,
-    cleanCrushRow = 9,
-    whiteNoiseRow = 10,
-    silenceRow = 11
-};
-
-/** A new, unbound instance of the algorithm at `row` of the engine's table. */
+/** A new, unbound instance of the algorithm at `row` of the engine's table (an enginetest::Algo). */
 inline std::unique_ptr<AbstractAlgo> makeAlgorithm (int row)
 {
     switch (row)
     {
-        case cellRow: return std::make_unique<AlgoRoom>();
-        case rodRow: return std::make_unique<AlgoPlate>();
-        case canRow: return std::make_unique<AlgoSpring3>();
-        case reverdoxRow: return std::make_unique<AlgoPingpong>();
-        case skynet1Row: return std::make_unique<AlgoSkynet1>();
-        case skynet2Row: return std::make_unique<AlgoSkynet2>();
-        case shimup1Row: return std::make_unique<AlgoShimnew>();
-        case shimup2Row: return std::make_unique<AlgoShim2>();
-        case shimdownRow: return std::make_unique<AlgoShimdown>();
-        case cleanCrushRow: return std::make_unique<AlgoWarp>();
-        case whiteNoiseRow: return std::make_unique<AlgoNoise>();
+        case enginetest::cell: return std::make_unique<AlgoRoom>();
+        case enginetest::rod: return std::make_unique<AlgoPlate>();
+        case enginetest::can: return std::make_unique<AlgoSpring3>();
+        case enginetest::reverdox: return std::make_unique<AlgoPingpong>();
+        case enginetest::skynet1: return std::make_unique<AlgoSkynet1>();
+        case enginetest::skynet2: return std::make_unique<AlgoSkynet2>();
+        case enginetest::shimup1: return std::make_unique<AlgoShimnew>();
+        case enginetest::shimup2: return std::make_unique<AlgoShim2>();
+        case enginetest::shimdown: return std::make_unique<AlgoShimdown>();
+        case enginetest::cleanCrush: return std::make_unique<AlgoWarp>();
+        case enginetest::whiteNoise: return std::make_unique<AlgoNoise>();
         default: return std::make_unique<AlgoSilence>();
     }
 }
+
+/** The phase offsets a prepare gives LFOs 0 to 3. */
+constexpr uint32_t lfoPhaseOffsets[4] { 0u, 0u, 0x2AAAAAAAu, 0x55555580u };
 
 /** The smallest power of two above twice `frames`, as the engine sizes a ring for the largest pool. */
 inline uint32_t ringFloatsFor (uint32_t frames)
@@ -142,6 +129,19 @@ struct Solo
 };
 
 using AnyAlgorithm = Solo<AbstractAlgo>;
+
+/** Pointers to every float of each array, in order. */
+template <typename... Arrays>
+std::vector<float*> floatsOf (Arrays&... arrays)
+{
+    std::vector<float*> out;
+    auto add = [&out] (auto& values) {
+        for (auto& v : values)
+            out.push_back (&v);
+    };
+    (add (arrays), ...);
+    return out;
+}
 
 inline bool isSubnormal (float x) { return std::fpclassify (x) == FP_SUBNORMAL; }
 

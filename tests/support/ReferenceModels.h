@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -68,6 +69,72 @@ struct ReferenceLine
 
     uint32_t length, size, head = 0;
     std::vector<float> frames[2];
+};
+
+/**
+    What the plain models of CELL and ROD share: a line per segment from its design length, four
+    LFOs (0 and 2 at one rate and depth, 1 and 3 at the other, with the fixed phase offsets), the
+    right channel's shortened diffuser reads, and modulated rewrites held below the rewrite position.
+*/
+struct ReferenceNetwork
+{
+    ReferenceNetwork (float r, std::initializer_list<float> designLengths, float c02, float c13, float depth02, float depth13, float rewriteDesign)
+        : r (r),
+          shortBy { scaledLength (35, r), scaledLength (41, r), scaledLength (48, r), scaledLength (64, r) },
+          rewrite (scaledLength (rewriteDesign, r))
+    {
+        for (float d : designLengths)
+            lines.emplace_back (d, r);
+        for (int k = 0; k < 4; ++k)
+            lfos.emplace_back (lfoPhaseOffsets[k], k % 2 == 0 ? c02 : c13, k % 2 == 0 ? depth02 : depth13, r);
+    }
+
+    /** Turns every line one frame, as a call begins. */
+    void turn()
+    {
+        for (auto& l : lines)
+            l.turn();
+    }
+
+    /**
+        The all-passes on line `seg`, channel ch, whose end the right channel reads `rightShort`
+        frames sooner. Form A stores v = x + g d and passes d - g v; form B stores v = x - g d and
+        passes d + g v.
+    */
+    float allpassA (int seg, int ch, uint32_t rightShort, float x, float g)
+    {
+        const float d = lines[seg].end (ch, rightShort);
+        const float v = x + g * d;
+        lines[seg].at (0, ch) = v;
+        return d - g * v;
+    }
+
+    float allpassB (int seg, int ch, uint32_t rightShort, float x, float g)
+    {
+        const float d = lines[seg].end (ch, rightShort);
+        const float v = x - g * d;
+        lines[seg].at (0, ch) = v;
+        return d + g * v;
+    }
+
+    /** Rewrites channel ch of line `seg` at the rewrite position from its read at LFO `lfo`'s offset. */
+    void rewriteModulated (int seg, int lfo, int ch)
+    {
+        const float limit = static_cast<float> (rewrite - 1u);
+        lines[seg].at (rewrite, ch) = lines[seg].modulated ((lfos[lfo].value + 1.0f) * r, limit, ch);
+    }
+
+    void tickLfos()
+    {
+        for (auto& lfo : lfos)
+            lfo.tick();
+    }
+
+    float r;
+    uint32_t shortBy[4]; // how much sooner the right channel reads the four diffusers' ends
+    uint32_t rewrite;
+    std::vector<ReferenceLine> lines;
+    std::vector<ReferenceLfo> lfos;
 };
 
 /** An unbounded tape instead of the ring: pool position p at call t is tape entry p - t + calls. */

@@ -10,6 +10,9 @@ namespace corvantis
 
 namespace testsupport
 {
+/** The one-pole low-pass coefficient for a corner at `hz`: 1 - exp (-2 pi f / fs), in double. */
+inline double onePole (double hz, double sampleRate) { return 1.0 - std::exp (-2.0 * M_PI * hz / sampleRate); }
+
 /** The unipolar sine table's value at 16-bit index i, from the quarter-wave rule and its formula. */
 inline uint16_t referenceSine (uint32_t i)
 {
