@@ -64,6 +64,8 @@ void AlgoPingpong::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
     dampState[0] = dampState[1] = 0.0f;
     layoutSegments (rateRatio);
     scaleTaps (rateRatio);
+    // The tap offsets depend on the long segment's layout as well as on the stretch.
+    scaledStretch = std::numeric_limits<float>::quiet_NaN();
 }
 
 float AlgoPingpong::feedbackGain (float d) noexcept
@@ -107,7 +109,11 @@ forcedinline void AlgoPingpong::processFrame (float left, float right, float d) 
     if (stretch != scaledStretch)
     {
         for (int k = 0; k < pingpongTapCount; ++k)
+        {
             scaledTapPositions[k] = stretch * tapPositions[k];
+            const auto p = std::min (static_cast<uint32_t> (static_cast<int32_t> (scaledTapPositions[k])), d0.length);
+            tapOffsets[k] = 2u * (d0.start + p);
+        }
         scaledStretch = stretch;
     }
 
@@ -140,10 +146,7 @@ forcedinline void AlgoPingpong::processFrame (float left, float right, float d) 
     // Tap sum, un-interpolated; a tap at 0 reads the value just written.
     auto sum = StereoLanes::both (0.0f);
     for (int k = 0; k < pingpongTapCount; ++k)
-    {
-        const auto p = std::min (static_cast<uint32_t> (static_cast<int32_t> (scaledTapPositions[k])), d0.length);
-        sum = sum + StereoLanes::loadFrame (buffer + at (d0.start + p)) * StereoLanes::both (tapGains[k]);
-    }
+        sum = sum + StereoLanes::loadFrame (buffer + ((base + tapOffsets[k]) & mask)) * StereoLanes::both (tapGains[k]);
 
     auto damp = StereoLanes::loadPair (dampState);
     damp = smoothOnePole (damp, sum, StereoLanes::both (dampCoefficient)).cleaned();

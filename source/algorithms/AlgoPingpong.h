@@ -61,7 +61,9 @@ public:
     float tapPositions[pingpongTapCount] {};
     float tapGains[pingpongTapCount] {};
     float scaledTapPositions[pingpongTapCount] {};
-    /** The stretch scaledTapPositions were computed for; NaN until the first call. */
+    /** Each tap's float offset from the write index: twice its pool position in the long segment. */
+    uint32_t tapOffsets[pingpongTapCount] {};
+    /** The stretch scaledTapPositions and tapOffsets were computed for; NaN until the first call after a prepare. */
     float scaledStretch = std::numeric_limits<float>::quiet_NaN();
 };
 
