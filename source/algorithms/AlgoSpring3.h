@@ -43,6 +43,10 @@ public:
     void processRun (const FrameRun& run) noexcept override;
     /** One frame at DECAY decay on a playable slot: the step that process and processRun wrap in the slot guard. */
     void processFrame (float left, float right, float decay) noexcept;
+#if defined(__SSE2__)
+    /** Frames in[0..1] and in[2..3] at DECAY decay on a playable slot, their outputs to out[0..3]; as two processFrame calls. */
+    void processPair (const float* in, float* out, float decay) noexcept;
+#endif
 
     /** Design lengths of S0..S47 in frames at 48 kHz. */
     static const float designLengths[canSegmentCount];
@@ -53,11 +57,23 @@ public:
     /** The chain S8..S47 in floats from S8's start, and the floats it spans. */
     CanChainStage chainStages[canChainStages] {};
     uint32_t chainSpanFloats = 0;
+    /**
+        The leading chain stages whose segments are at least two frames long. The next frame reads
+        such a segment one frame short of its end, where this frame does not write, so these stages
+        run for two frames at once; 0 plays one frame at a time.
+    */
+    int pairedStages = 0;
 
     /** Offset in S5 and S7 where the modulated reads are stored: trunc (138 r). */
     uint32_t modulatedStore = 0;
     /** Largest modulated read offset that reads only frames not yet overwritten by a store. */
     float modulatedReadLimit = 0.0f;
+
+private:
+    /** Chain stages from..39 of one frame whose chain starts at first. */
+    StereoLanes runChainTail (float* first, StereoLanes u, int from) const noexcept;
+    /** All after the chain: diffusers, tank, output, modulated reads and LFO ticks. feedback is S7's end, read before anything wrote there. */
+    void finishCanFrame (AlgoSlot& s, const RingView& ring, StereoLanes x, StereoLanes u, StereoLanes feedback, float g) noexcept;
 };
 
 } // namespace corvantis
