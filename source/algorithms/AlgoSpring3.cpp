@@ -200,44 +200,34 @@ forcedinline StereoLanes AlgoSpring3::runChainTail (float* first, StereoLanes u,
 }
 
 #if defined(__SSE2__)
-forcedinline void AlgoSpring3::processPair (const float* in, float* out, float d) noexcept
+forcedinline bool AlgoSpring3::pairFitsRing() const noexcept
+{
+    // S8's start for the first frame, after its turn of the ring; the second frame's chain lies one
+    // frame (two floats) below it.
+    const AlgoSlot& s = slot();
+    const uint32_t chainFirst = (s.writeIndex - 2u + 2u * canSegments[firstChainStage].start) & (s.bufferLength - 1u);
+    return chainFirst >= 2u && chainFirst + chainSpanFloats <= s.bufferLength;
+}
+
+forcedinline AlgoSpring3::ChainedPair AlgoSpring3::chainPair (const float* in, float a) noexcept
 {
     AlgoSlot& s = slot();
-    const auto frameOut = [&s] (float* frame) noexcept
-    {
-        frame[0] = s.outLeft;
-        frame[1] = s.outRight;
-    };
-
-    // S8's start for the first frame, after its turn of the ring; the second frame's chain lies one
-    // frame (two floats) below it. Where either would wrap around the ring's end, one frame at a time.
-    const uint32_t chainFirst = (s.writeIndex - 2u + 2u * canSegments[firstChainStage].start) & (s.bufferLength - 1u);
-    if (chainFirst < 2u || chainFirst + chainSpanFloats > s.bufferLength)
-    {
-        processFrame (in[0], in[1], d);
-        frameOut (out);
-        processFrame (in[2], in[3], d);
-        frameOut (out + 2);
-        return;
-    }
-
-    const float g = (0.6375f * d + 0.3625f) * 1.157f;
-    const float a = 1.0f - 0.92f * d;
-
+    ChainedPair pair;
     s.advance();
-    const auto ringFirst = s.view();
+    pair.rings[0] = s.view();
     s.advance();
-    const auto ringSecond = s.view();
+    pair.rings[1] = s.view();
 
-    // Lanes 0 and 1 the second frame, 2 and 3 the first: a frame's chain position sits two floats
+    // Lanes 0 and 1 the second frame, 2 and 3 the first: the first frame's chain sits two floats
     // above the second frame's, so one four-float access moves a stage's frame for both.
-    float* const pairChain = s.buffer.get() + (chainFirst - 2u);
+    float* const pairChain = s.buffer.get() + ((s.writeIndex + 2u * canSegments[firstChainStage].start) & (s.bufferLength - 1u));
     const auto x = FramePairLanes::both (a) * FramePairLanes::loadSwapped (in);
 
-    // The second frame's S8 start is the first frame's S7 end: read the feedback before the chain
-    // writes there.
+    // The second frame's S8 start is the first frame's S7 end, and the next pair's first frame
+    // writes its S8 start at the second frame's S7 end: read both feedbacks before the chains.
     const CanSegment& s7 = canSegments[branch2Delay];
-    const auto feedbackFirst = StereoLanes::loadFrame (ringFirst.frame (s7.end));
+    pair.feedback[0] = StereoLanes::loadFrame (pair.rings[0].frame (s7.end));
+    pair.feedback[1] = StereoLanes::loadFrame (pair.rings[1].frame (s7.end));
 
     // The paired stages: the second frame reads each segment one frame short of the first frame's
     // read, inside the segment, where neither frame writes; it writes the segment before's end,
@@ -255,15 +245,22 @@ forcedinline void AlgoSpring3::processPair (const float* in, float* out, float d
 
     // The remaining stages, on segments shorter than two frames: there the second frame may read
     // what the first one wrote, so the first frame's go first.
-    const auto uFirst = runChainTail (pairChain + 2, u.upper(), pairedStages);
-    const auto uSecond = runChainTail (pairChain, u.lower(), pairedStages);
+    pair.u[0] = runChainTail (pairChain + 2, u.upper(), pairedStages);
+    pair.u[1] = runChainTail (pairChain, u.lower(), pairedStages);
+    pair.x[0] = x.upper();
+    pair.x[1] = x.lower();
+    return pair;
+}
 
-    // Neither frame's chain touches what the rest of the first frame reads or writes (S7's end
-    // aside, read above).
-    finishCanFrame (s, ringFirst, x.upper(), uFirst, feedbackFirst, g);
-    frameOut (out);
-    finishCanFrame (s, ringSecond, x.lower(), uSecond, StereoLanes::loadFrame (ringSecond.frame (s7.end)), g);
-    frameOut (out + 2);
+forcedinline void AlgoSpring3::finishPair (const ChainedPair& pair, float g, float* out) noexcept
+{
+    AlgoSlot& s = slot();
+    for (int f = 0; f < 2; ++f)
+    {
+        finishCanFrame (s, pair.rings[f], pair.x[f], pair.u[f], pair.feedback[f], g);
+        out[2 * f] = s.outLeft;
+        out[2 * f + 1] = s.outRight;
+    }
 }
 #endif
 
@@ -277,16 +274,46 @@ void AlgoSpring3::processRun (const FrameRun& run) noexcept
 #if defined(__SSE2__)
     if (pairedStages > 0 && slotIsPlayable())
     {
-        int i = 0;
-        for (; i + 1 < run.count; i += 2)
-            processPair (run.in + 2 * i, run.out + 2 * i, run.decay);
-
-        if (i < run.count)
+        const float d = run.decay;
+        const float g = (0.6375f * d + 0.3625f) * 1.157f;
+        const float a = 1.0f - 0.92f * d;
+        const auto oneFrame = [this, &run, d] (int i) noexcept
         {
-            processFrame (run.in[2 * i], run.in[2 * i + 1], run.decay);
+            processFrame (run.in[2 * i], run.in[2 * i + 1], d);
             run.out[2 * i] = slot().outLeft;
             run.out[2 * i + 1] = slot().outRight;
+        };
+
+        // A pair's chain runs before the rest of the pair ahead of it: the next chain does not wait
+        // for that rest, and neither touches what the other reads or writes (both S7 ends are read
+        // in advance), so the two overlap.
+        ChainedPair pending {};
+        float* pendingOut = nullptr;
+        int i = 0;
+        for (; i + 1 < run.count; i += 2)
+        {
+            if (pairFitsRing())
+            {
+                const auto next = chainPair (run.in + 2 * i, a);
+                if (pendingOut != nullptr)
+                    finishPair (pending, g, pendingOut);
+                pending = next;
+                pendingOut = run.out + 2 * i;
+            }
+            else
+            {
+                // Either frame's chain would wrap around the ring's end: one frame at a time.
+                if (pendingOut != nullptr)
+                    finishPair (pending, g, pendingOut);
+                pendingOut = nullptr;
+                oneFrame (i);
+                oneFrame (i + 1);
+            }
         }
+        if (pendingOut != nullptr)
+            finishPair (pending, g, pendingOut);
+        if (i < run.count)
+            oneFrame (i);
         return;
     }
 #endif

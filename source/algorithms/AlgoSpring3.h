@@ -43,10 +43,6 @@ public:
     void processRun (const FrameRun& run) noexcept override;
     /** One frame at DECAY decay on a playable slot: the step that process and processRun wrap in the slot guard. */
     void processFrame (float left, float right, float decay) noexcept;
-#if defined(__SSE2__)
-    /** Frames in[0..1] and in[2..3] at DECAY decay on a playable slot, their outputs to out[0..3]; as two processFrame calls. */
-    void processPair (const float* in, float* out, float decay) noexcept;
-#endif
 
     /** Design lengths of S0..S47 in frames at 48 kHz. */
     static const float designLengths[canSegmentCount];
@@ -74,6 +70,23 @@ private:
     StereoLanes runChainTail (float* first, StereoLanes u, int from) const noexcept;
     /** All after the chain: diffusers, tank, output, modulated reads and LFO ticks. feedback is S7's end, read before anything wrote there. */
     void finishCanFrame (AlgoSlot& s, const RingView& ring, StereoLanes x, StereoLanes u, StereoLanes feedback, float g) noexcept;
+
+#if defined(__SSE2__)
+    /** Two consecutive frames through the chain, waiting for the rest of their step (first frame first). */
+    struct ChainedPair
+    {
+        RingView rings[2];
+        StereoLanes x[2];
+        StereoLanes u[2];
+        StereoLanes feedback[2];
+    };
+    /** True when both frames of the next pair find the chain in one piece of the ring. */
+    bool pairFitsRing() const noexcept;
+    /** Turns the ring two frames and runs frames in[0..1] and in[2..3], scaled by a, through the chain. */
+    ChainedPair chainPair (const float* in, float a) noexcept;
+    /** The rest of both frames' step; their outputs to out[0..3]. */
+    void finishPair (const ChainedPair& pair, float g, float* out) noexcept;
+#endif
 };
 
 } // namespace corvantis
