@@ -62,6 +62,11 @@ void AlgoSpring3::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
     }
     chainSpanFloats = 2u * (canSegments[canSegmentCount - 1].end + 1u - chainStart);
 
+    pairedStages = 0;
+    while (pairedStages < canChainStages
+           && canSegments[firstChainStage + pairedStages].end - canSegments[firstChainStage + pairedStages].start >= 2u)
+        ++pairedStages;
+
     modulatedStore = static_cast<uint32_t> (modulatedStoreFrames * rateRatio);
     // Frames past the store position are copies stored earlier: reading them would re-circulate
     // stale values (excursion r^2 x 47 passes 138 r above about 140 kHz).
@@ -108,6 +113,12 @@ forcedinline void AlgoSpring3::processFrame (float left, float right, float d) n
     const auto u = chainFirst + chainSpanFloats <= s.bufferLength
                        ? runChain ([first = buffer + chainFirst] (uint32_t offset) noexcept { return first + offset; })
                        : runChain ([buffer, chainFirst, mask = ring.mask] (uint32_t offset) noexcept { return buffer + ((chainFirst + offset) & mask); });
+    const auto feedback = StereoLanes::loadFrame (ring.frame (canSegments[branch2Delay].end));
+    finishCanFrame (s, ring, x, u, feedback, g);
+}
+
+forcedinline void AlgoSpring3::finishCanFrame (AlgoSlot& s, const RingView& ring, StereoLanes x, StereoLanes u, StereoLanes feedback, float g) noexcept
+{
     auto y = u - StereoLanes::both (0.25f) * x;
 
     // Diffusers: A(0.6) S0..S3; the right channel reads short of the end; both reads before the write.
@@ -132,7 +143,7 @@ forcedinline void AlgoSpring3::processFrame (float left, float right, float d) n
     // Branch 1: fed back from S7's end, B(0.6) S4, into S5.
     StereoLanes w1;
     {
-        const auto in = y + crossG * StereoLanes::loadFrame (ring.frame (s7.end));
+        const auto in = y + crossG * feedback;
         const auto e = StereoLanes::loadFrame (ring.frame (s4.end));
         const auto v = in - branchG * e;
         v.cleaned().storeFrame (ring.frame (s4.start));
@@ -174,6 +185,85 @@ forcedinline void AlgoSpring3::processFrame (float left, float right, float d) n
     s.tickLfo (3);
 }
 
+forcedinline StereoLanes AlgoSpring3::runChainTail (float* first, StereoLanes u, int from) const noexcept
+{
+    const auto chainG = StereoLanes::both (chainGain);
+    for (int k = from; k < canChainStages; ++k)
+    {
+        const CanChainStage& stage = chainStages[k];
+        const auto e = StereoLanes::loadFrame (first + stage.read);
+        const auto v = u + chainG * e;
+        u = e - chainG * v;
+        v.cleaned().storeFrame (first + stage.write);
+    }
+    return u;
+}
+
+#if defined(__SSE2__)
+forcedinline bool AlgoSpring3::pairFitsRing() const noexcept
+{
+    // S8's start for the first frame, after its turn of the ring; the second frame's chain lies one
+    // frame (two floats) below it.
+    const AlgoSlot& s = slot();
+    const uint32_t chainFirst = (s.writeIndex - 2u + 2u * canSegments[firstChainStage].start) & (s.bufferLength - 1u);
+    return chainFirst >= 2u && chainFirst + chainSpanFloats <= s.bufferLength;
+}
+
+forcedinline AlgoSpring3::ChainedPair AlgoSpring3::chainPair (const float* in, float a) noexcept
+{
+    AlgoSlot& s = slot();
+    ChainedPair pair;
+    s.advance();
+    pair.rings[0] = s.view();
+    s.advance();
+    pair.rings[1] = s.view();
+
+    // Lanes 0 and 1 the second frame, 2 and 3 the first: the first frame's chain sits two floats
+    // above the second frame's, so one four-float access moves a stage's frame for both.
+    float* const pairChain = s.buffer.get() + ((s.writeIndex + 2u * canSegments[firstChainStage].start) & (s.bufferLength - 1u));
+    const auto x = FramePairLanes::both (a) * FramePairLanes::loadSwapped (in);
+
+    // The second frame's S8 start is the first frame's S7 end, and the next pair's first frame
+    // writes its S8 start at the second frame's S7 end: read both feedbacks before the chains.
+    const CanSegment& s7 = canSegments[branch2Delay];
+    pair.feedback[0] = StereoLanes::loadFrame (pair.rings[0].frame (s7.end));
+    pair.feedback[1] = StereoLanes::loadFrame (pair.rings[1].frame (s7.end));
+
+    // The paired stages: the second frame reads each segment one frame short of the first frame's
+    // read, inside the segment, where neither frame writes; it writes the segment before's end,
+    // which the first frame read a stage earlier.
+    const auto chainG = FramePairLanes::both (chainGain);
+    auto u = x;
+    for (int k = 0; k < pairedStages; ++k)
+    {
+        const CanChainStage& stage = chainStages[k];
+        const auto e = FramePairLanes::load (pairChain + stage.read);
+        const auto v = u + chainG * e;
+        u = e - chainG * v;
+        v.cleaned().store (pairChain + stage.write);
+    }
+
+    // The remaining stages, on segments shorter than two frames: there the second frame may read
+    // what the first one wrote, so the first frame's go first.
+    pair.u[0] = runChainTail (pairChain + 2, u.upper(), pairedStages);
+    pair.u[1] = runChainTail (pairChain, u.lower(), pairedStages);
+    pair.x[0] = x.upper();
+    pair.x[1] = x.lower();
+    return pair;
+}
+
+forcedinline void AlgoSpring3::finishPair (const ChainedPair& pair, float g, float* out) noexcept
+{
+    AlgoSlot& s = slot();
+    for (int f = 0; f < 2; ++f)
+    {
+        finishCanFrame (s, pair.rings[f], pair.x[f], pair.u[f], pair.feedback[f], g);
+        out[2 * f] = s.outLeft;
+        out[2 * f + 1] = s.outRight;
+    }
+}
+#endif
+
 void AlgoSpring3::process (float left, float right) noexcept
 {
     processGuarded (*this, left, right);
@@ -181,6 +271,52 @@ void AlgoSpring3::process (float left, float right) noexcept
 
 void AlgoSpring3::processRun (const FrameRun& run) noexcept
 {
+#if defined(__SSE2__)
+    if (pairedStages > 0 && slotIsPlayable())
+    {
+        const float d = run.decay;
+        const float g = (0.6375f * d + 0.3625f) * 1.157f;
+        const float a = 1.0f - 0.92f * d;
+        const auto oneFrame = [this, &run, d] (int i) noexcept
+        {
+            processFrame (run.in[2 * i], run.in[2 * i + 1], d);
+            run.out[2 * i] = slot().outLeft;
+            run.out[2 * i + 1] = slot().outRight;
+        };
+
+        // A pair's chain runs before the rest of the pair ahead of it: the next chain does not wait
+        // for that rest, and neither touches what the other reads or writes (both S7 ends are read
+        // in advance), so the two overlap.
+        ChainedPair pending {};
+        float* pendingOut = nullptr;
+        int i = 0;
+        for (; i + 1 < run.count; i += 2)
+        {
+            if (pairFitsRing())
+            {
+                const auto next = chainPair (run.in + 2 * i, a);
+                if (pendingOut != nullptr)
+                    finishPair (pending, g, pendingOut);
+                pending = next;
+                pendingOut = run.out + 2 * i;
+            }
+            else
+            {
+                // Either frame's chain would wrap around the ring's end: one frame at a time.
+                if (pendingOut != nullptr)
+                    finishPair (pending, g, pendingOut);
+                pendingOut = nullptr;
+                oneFrame (i);
+                oneFrame (i + 1);
+            }
+        }
+        if (pendingOut != nullptr)
+            finishPair (pending, g, pendingOut);
+        if (i < run.count)
+            oneFrame (i);
+        return;
+    }
+#endif
     runGuarded (*this, run);
 }
 

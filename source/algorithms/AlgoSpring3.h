@@ -53,11 +53,40 @@ public:
     /** The chain S8..S47 in floats from S8's start, and the floats it spans. */
     CanChainStage chainStages[canChainStages] {};
     uint32_t chainSpanFloats = 0;
+    /**
+        The leading chain stages whose segments are at least two frames long. The next frame reads
+        such a segment one frame short of its end, where this frame does not write, so these stages
+        run for two frames at once; 0 plays one frame at a time.
+    */
+    int pairedStages = 0;
 
     /** Offset in S5 and S7 where the modulated reads are stored: trunc (138 r). */
     uint32_t modulatedStore = 0;
     /** Largest modulated read offset that reads only frames not yet overwritten by a store. */
     float modulatedReadLimit = 0.0f;
+
+private:
+    /** Chain stages from..39 of one frame whose chain starts at first. */
+    StereoLanes runChainTail (float* first, StereoLanes u, int from) const noexcept;
+    /** All after the chain: diffusers, tank, output, modulated reads and LFO ticks. feedback is S7's end, read before anything wrote there. */
+    void finishCanFrame (AlgoSlot& s, const RingView& ring, StereoLanes x, StereoLanes u, StereoLanes feedback, float g) noexcept;
+
+#if defined(__SSE2__)
+    /** Two consecutive frames through the chain, waiting for the rest of their step (first frame first). */
+    struct ChainedPair
+    {
+        RingView rings[2];
+        StereoLanes x[2];
+        StereoLanes u[2];
+        StereoLanes feedback[2];
+    };
+    /** True when both frames of the next pair find the chain in one piece of the ring. */
+    bool pairFitsRing() const noexcept;
+    /** Turns the ring two frames and runs frames in[0..1] and in[2..3], scaled by a, through the chain. */
+    ChainedPair chainPair (const float* in, float a) noexcept;
+    /** The rest of both frames' step; their outputs to out[0..3]. */
+    void finishPair (const ChainedPair& pair, float g, float* out) noexcept;
+#endif
 };
 
 } // namespace corvantis

@@ -124,4 +124,39 @@ private:
 #endif
 };
 
+#if defined(__SSE2__)
+/**
+    Two consecutive frames of one ring side by side in four lanes: the frame at the lower address in
+    lanes 0 and 1 (left, right), the frame just above it in lanes 2 and 3. Every operation is the one
+    StereoLanes performs, on all four lanes, so each half is bit-identical to a StereoLanes step on
+    its own frame.
+*/
+struct FramePairLanes
+{
+    __m128 v;
+
+    static FramePairLanes both (float x) noexcept { return { _mm_set1_ps (x) }; }
+    /** The two frames at frames[0..3]. */
+    static FramePairLanes load (const float* frames) noexcept { return { _mm_loadu_ps (frames) }; }
+    /** The two frames at frames[0..3] swapped: frames[2..3] in the lower lanes. */
+    static FramePairLanes loadSwapped (const float* frames) noexcept
+    {
+        const __m128 pair = _mm_loadu_ps (frames);
+        return { _mm_shuffle_ps (pair, pair, _MM_SHUFFLE (1, 0, 3, 2)) };
+    }
+    void store (float* frames) const noexcept { _mm_storeu_ps (frames, v); }
+
+    /** Lanes 0 and 1 as a StereoLanes (its unused lanes zero). */
+    StereoLanes lower() const noexcept { return { _mm_movelh_ps (v, _mm_setzero_ps()) }; }
+    /** Lanes 2 and 3 as a StereoLanes (its unused lanes zero). */
+    StereoLanes upper() const noexcept { return { _mm_movehl_ps (_mm_setzero_ps(), v) }; }
+
+    friend FramePairLanes operator+ (FramePairLanes a, FramePairLanes b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
+    friend FramePairLanes operator- (FramePairLanes a, FramePairLanes b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
+    friend FramePairLanes operator* (FramePairLanes a, FramePairLanes b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
+    /** StereoLanes::cleaned on all four lanes. */
+    FramePairLanes cleaned() const noexcept { return { StereoLanes { v }.cleaned().v }; }
+};
+#endif
+
 } // namespace corvantis
