@@ -84,7 +84,6 @@ void AlgoShimnew::clearState() noexcept
 
 forcedinline void AlgoShimnew::processFrame (float left, float right, float decay) noexcept
 {
-    // An unprepared slot has no rate and no ring to run in.
     auto& s = slot();
     const float gn = (0.11f * decay + 0.89f) * justBelowOne;
     const float a = 1.0f - 0.7f * decay;

@@ -73,7 +73,6 @@ void AlgoSkynet2::clearState() noexcept
 
 forcedinline void AlgoSkynet2::processFrame (float left, float right, float decay) noexcept
 {
-    // An unprepared slot has no rate and no ring to run in.
     auto& s = slot();
     const float g2 = ((0.5f * decay + 0.5f) * 0.63f + 0.47f) * 0.926f;
 
