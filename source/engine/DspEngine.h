@@ -102,7 +102,7 @@ public:
 
 private:
     /** Frames per run: the block is taken in runs of at most this many. */
-    static constexpr int runLength = 64;
+    static constexpr int runLength = 128;
 
     void stepSwitch() noexcept;
     /** The WARP step for the smoothed WARP value: 0 plays every frame. */
