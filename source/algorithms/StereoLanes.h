@@ -156,6 +156,15 @@ struct FramePairLanes
     friend FramePairLanes operator* (FramePairLanes a, FramePairLanes b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
     /** StereoLanes::cleaned on all four lanes. */
     FramePairLanes cleaned() const noexcept { return { StereoLanes { v }.cleaned().v }; }
+    /** StereoLanes::flushed on all four lanes. */
+    FramePairLanes flushed() const noexcept { return { StereoLanes { v }.flushed().v }; }
+
+    /** The left lanes (0 and 2) of lefts with the right lanes (1 and 3) of rights. */
+    static FramePairLanes leftsAndRights (FramePairLanes lefts, FramePairLanes rights) noexcept
+    {
+        const __m128 grouped = _mm_shuffle_ps (lefts.v, rights.v, _MM_SHUFFLE (3, 1, 2, 0)); // l0 l2 r1 r3
+        return { _mm_shuffle_ps (grouped, grouped, _MM_SHUFFLE (3, 1, 2, 0)) };
+    }
 };
 #endif
 
