@@ -40,6 +40,10 @@ void AlgoSkynet1::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
     }
     for (int k = 0; k < 4; ++k)
         pairedAccesses[n++] = diffuser[k].end - diffuserShort[k].length;
+    pairedAccesses[n++] = branch1Long.start + modulationTap.length;
+    pairedAccesses[n++] = branch2Long.start + modulationTap.length;
+    while (n < pairedAccessCount)
+        pairedAccesses[n++] = pairedAccesses[0];
 }
 
 forcedinline void AlgoSkynet1::processFrame (float left, float right, float d) noexcept
@@ -118,29 +122,95 @@ forcedinline void AlgoSkynet1::processPair (const float* in, float* out, float d
 
     const auto outPair = FramePairLanes::both (outputGain) * (w1 + w2);
 
-    // The modulated reads and LFO ticks stay in order: each frame reads what its branches just
-    // wrote, with the LFO values the frame before left.
     const auto first = outPair.upper();
+    const auto next = outPair.lower();
     const bool firstFinite = finishFrame (first.left(), first.right());
     out[0] = s.outLeft;
     out[1] = s.outRight;
-    modulateAndTick();
 
-    if (! firstFinite)
+    if (firstFinite && isFiniteSample (next.left()) && isFiniteSample (next.right()))
     {
-        // The first frame cleared the pool, and with it the second frame's stores: the second frame
-        // runs again on its own, on the cleared pool.
-        processFrame (in[2], in[3], d);
+        // Neither frame clears the pool: both modulated reads run side by side too.
+        modulatePair (second);
+        s.advance();
+        finishFrame (next.left(), next.right());
     }
     else
     {
-        s.advance();
-        const auto next = outPair.lower();
-        finishFrame (next.left(), next.right());
+        // In order: each frame's modulated reads see what its clearing left.
         modulateAndTick();
+        if (! firstFinite)
+        {
+            // The first frame cleared the pool, and with it the second frame's stores: the second
+            // frame runs again on its own, on the cleared pool.
+            processFrame (in[2], in[3], d);
+        }
+        else
+        {
+            s.advance();
+            finishFrame (next.left(), next.right());
+            modulateAndTick();
+        }
     }
     out[2] = s.outLeft;
     out[3] = s.outRight;
+}
+
+forcedinline void AlgoSkynet1::modulatePair (uint32_t second) noexcept
+{
+    // modulateAndTick for both frames. The second frame reads its long segments up to T4 past
+    // their starts, short of where the first frame stores; it stores one frame below the first
+    // frame's store, which the first frame may read, so both read before either stores. The second
+    // frame's reads use the LFO values the first frame's ticks leave.
+    AlgoSlot& s = slot();
+    const uint32_t mask = s.bufferLength - 1u;
+    const uint32_t firstIndex = s.writeIndex;
+    float* const buffer = s.buffer.get();
+
+    alignas (16) float values[2][4]; // per long segment: second frame left, right, first frame left, right
+    for (int b = 0; b < 2; ++b)
+    {
+        values[b][2] = s.lfos[b].value;
+        values[b][3] = s.lfos[b + 2].value;
+    }
+    for (int k = 0; k < 4; ++k)
+        s.tickLfo (k);
+    for (int b = 0; b < 2; ++b)
+    {
+        values[b][0] = s.lfos[b].value;
+        values[b][1] = s.lfos[b + 2].value;
+    }
+    for (int k = 0; k < 4; ++k)
+        s.tickLfo (k);
+
+    const auto rs = FramePairLanes::both (s.rateRatio);
+    const auto limit = FramePairLanes::both (modulationLimit);
+    const uint32_t tap = modulationTap.length;
+    const DelaySegment* const longSegment[2] { &branch1Long, &branch2Long };
+    for (int b = 0; b < 2; ++b)
+    {
+        const uint32_t start = longSegment[b]->start;
+        const FramePairLanes m { _mm_min_ps ((rs * FramePairLanes::load (values[b])).v, limit.v) };
+
+        // The offsets truncated as int, then read back as unsigned, as readInterpolated does; a
+        // negative offset (never, with the LFOs' unipolar values) converts lane by lane.
+        const __m128i whole = _mm_cvttps_epi32 (m.v);
+        alignas (16) uint32_t i[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (i), whole);
+        const FramePairLanes wholeAsFloat { _mm_movemask_ps (_mm_castsi128_ps (whole)) == 0
+                                                ? _mm_cvtepi32_ps (whole)
+                                                : _mm_setr_ps (static_cast<float> (i[0]), static_cast<float> (i[1]),
+                                                               static_cast<float> (i[2]), static_cast<float> (i[3])) };
+        const auto f = m - wholeAsFloat;
+
+        const auto sampleAt = [buffer, mask] (uint32_t index, uint32_t p, uint32_t channel) noexcept
+        { return buffer[(index + 2u * p + channel) & mask]; };
+        const FramePairLanes a0 { _mm_setr_ps (sampleAt (second, start + i[0], 0u), sampleAt (second, start + i[1], 1u),
+                                               sampleAt (firstIndex, start + i[2], 0u), sampleAt (firstIndex, start + i[3], 1u)) };
+        const FramePairLanes a1 { _mm_setr_ps (sampleAt (second, start + i[0] + 1u, 0u), sampleAt (second, start + i[1] + 1u, 1u),
+                                               sampleAt (firstIndex, start + i[2] + 1u, 0u), sampleAt (firstIndex, start + i[3] + 1u, 1u)) };
+        ((FramePairLanes::both (1.0f) - f) * a0 + f * a1).flushed().store (buffer + ((second + 2u * (start + tap)) & mask));
+    }
 }
 #endif
 

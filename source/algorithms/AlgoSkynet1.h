@@ -29,7 +29,7 @@ public:
     bool pairsFit = false;
 
     /** The pool positions (of the second frame of a pair) where a pair moves both frames with one four-float access. */
-    static constexpr int pairedAccessCount = 20;
+    static constexpr int pairedAccessCount = 24; // 22, the rest repeats the first
     alignas (16) uint32_t pairedAccesses[pairedAccessCount] {};
 
 private:
@@ -38,6 +38,8 @@ private:
     bool pairFitsRing() const noexcept;
     /** Frames in[0..1] and in[2..3] at DECAY d, their outputs to out[0..3]. */
     void processPair (const float* in, float* out, float d) noexcept;
+    /** Both frames' modulated reads and LFO ticks, the ring at the first frame's turn; second is the second frame's write index. */
+    void modulatePair (uint32_t second) noexcept;
 #endif
 };
 
