@@ -1,6 +1,7 @@
 // What several algorithms share, as tables over them: two fresh processors play every algorithm
 // bit for bit alike at any block size, the tail grows with DECAY, the decay rate does not depend
-// on the sample rate, channels stay apart, and an unplayable slot is silent.
+// on the sample rate, channels stay apart, an unplayable slot is silent, and a run of frames gives
+// what single frames give.
 #include "support/AlgorithmChecks.h"
 #include "support/AlgorithmRig.h"
 #include "support/NoiseSupport.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -300,4 +302,67 @@ TEST_P (UnplayableSlot, PlaysSilence)
 
 INSTANTIATE_TEST_SUITE_P (RingAlgorithms, UnplayableSlot,
                           testing::Values (cell, rod, can, reverdox, skynet1, skynet2, shimup1, shimup2, shimdown), rowName);
+// ---------------------------------------------------------------------------------------------
+// A run of frames gives exactly what the same frames one call at a time give: the outputs, the
+// ring, the write index and the LFO phases, over more than a whole turn of the ring, with runs of
+// odd and even lengths, and with NaN, infinities, the largest floats and a subnormal landing on
+// the first and on the second frame of a pair (an overflow clears the pool in the middle of a run).
+
+class RunsOfFrames : public testing::TestWithParam<int>
+{
+};
+
+TEST_P (RunsOfFrames, GiveTheFrameByFrameResultToTheBit)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float huge = std::numeric_limits<float>::max();
+    const int runLengths[] { 128, 1, 2, 7, 129, 64, 3 };
+
+    for (double rate : { 22050.0, 48000.0, 192000.0 })
+        for (float decay : { 0.5f, 1.0f })
+        {
+            SCOPED_TRACE (juce::String (rate) + " Hz, DECAY " + juce::String (decay));
+            AnyAlgorithm frames (makeAlgorithm (GetParam()), rate, decay);
+            AnyAlgorithm runs (makeAlgorithm (GetParam()), rate, decay);
+
+            const int total = static_cast<int> (runs.slot().bufferLength) / 2 + 3000;
+            std::vector<float> in (static_cast<size_t> (2 * total));
+            LcgNoise noise (23);
+            for (auto& x : in)
+                x = noise.next (0.5f);
+            const std::pair<int, float> planted[] { { 2 * 1001, std::numeric_limits<float>::quiet_NaN() }, { 2 * 5000 + 1, inf },
+                                                    { 2 * 9001 + 1, -inf }, { 2 * 12000, huge }, { 2 * 12001, huge },
+                                                    { 2 * 12002 + 1, -huge }, { 2 * 20000, 1.0e-40f } };
+            for (const auto& [index, value] : planted)
+                if (index < 2 * total)
+                    in[static_cast<size_t> (index)] = value;
+
+            std::vector<float> expected (in.size());
+            for (int i = 0; i < total; ++i)
+            {
+                const auto [l, r] = frames.process (in[static_cast<size_t> (2 * i)], in[static_cast<size_t> (2 * i + 1)]);
+                expected[static_cast<size_t> (2 * i)] = l;
+                expected[static_cast<size_t> (2 * i + 1)] = r;
+            }
+
+            std::vector<float> actual (in.size());
+            for (int start = 0, k = 0; start < total; ++k)
+            {
+                const int n = std::min (runLengths[k % static_cast<int> (std::size (runLengths))], total - start);
+                runs.algo->processRun ({ in.data() + 2 * start, actual.data() + 2 * start, n, decay });
+                start += n;
+            }
+
+            EXPECT_EQ (std::memcmp (expected.data(), actual.data(), expected.size() * sizeof (float)), 0);
+            EXPECT_EQ (std::memcmp (frames.slot().buffer.get(), runs.slot().buffer.get(), frames.slot().bufferLength * sizeof (float)), 0);
+            EXPECT_EQ (frames.slot().writeIndex, runs.slot().writeIndex);
+            for (int k = 0; k < 4; ++k)
+                EXPECT_EQ (frames.slot().lfos[k].phase, runs.slot().lfos[k].phase) << "LFO " << k;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P (EveryAlgorithm, RunsOfFrames,
+                          testing::Values (cell, rod, can, reverdox, skynet1, skynet2, shimup1, shimup2, shimdown, cleanCrush, whiteNoise, silence),
+                          rowName);
+
 } // namespace
