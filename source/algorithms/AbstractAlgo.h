@@ -123,13 +123,17 @@ protected:
             return;
         }
 
-        const auto& s = algo.slot();
         for (int i = 0; i < run.count; ++i)
-        {
-            algo.processFrame (run.in[2 * i], run.in[2 * i + 1], run.decay);
-            run.out[2 * i] = s.outLeft;
-            run.out[2 * i + 1] = s.outRight;
-        }
+            runFrame (algo, run, i);
+    }
+
+    /** Frame i of a run through the frame step, its output written to the run. */
+    template <typename Algo>
+    static void runFrame (Algo& algo, const FrameRun& run, int i) noexcept
+    {
+        algo.processFrame (run.in[2 * i], run.in[2 * i + 1], run.decay);
+        run.out[2 * i] = algo.slot().outLeft;
+        run.out[2 * i + 1] = algo.slot().outRight;
     }
 
     /** process() of a ring algorithm: one frame at the current DECAY, or silence while the slot cannot be played. */

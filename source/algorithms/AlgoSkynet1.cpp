@@ -227,12 +227,7 @@ void AlgoSkynet1::processRun (const FrameRun& run) noexcept
     if (pairsFit && slotIsPlayable() && slot().bufferLength / 2u > requiredLength)
     {
         const float d = run.decay;
-        const auto oneFrame = [this, &run, d] (int i) noexcept
-        {
-            processFrame (run.in[2 * i], run.in[2 * i + 1], d);
-            run.out[2 * i] = slot().outLeft;
-            run.out[2 * i + 1] = slot().outRight;
-        };
+        const auto oneFrame = [this, &run] (int i) noexcept { runFrame (*this, run, i); };
 
         int i = 0;
         for (; i + 1 < run.count; i += 2)

@@ -277,12 +277,7 @@ void AlgoSpring3::processRun (const FrameRun& run) noexcept
         const float d = run.decay;
         const float g = (0.6375f * d + 0.3625f) * 1.157f;
         const float a = 1.0f - 0.92f * d;
-        const auto oneFrame = [this, &run, d] (int i) noexcept
-        {
-            processFrame (run.in[2 * i], run.in[2 * i + 1], d);
-            run.out[2 * i] = slot().outLeft;
-            run.out[2 * i + 1] = slot().outRight;
-        };
+        const auto oneFrame = [this, &run] (int i) noexcept { runFrame (*this, run, i); };
 
         // A pair's chain runs before the rest of the pair ahead of it: the next chain does not wait
         // for that rest, and neither touches what the other reads or writes (both S7 ends are read

@@ -280,35 +280,36 @@ void DspEngine::processSample (float left, float right) noexcept
             algorithms[engineState.activeAlgorithm[i].load()][selectorSlot[i]]->process (inL, inR);
     }
 
-    const float* w = controls.weights;
-    const float levelGain = controls.level.current;
-    const float wetL = (w[1] * slots[1].outLeft + w[0] * slots[0].outLeft + w[2] * slots[2].outLeft + w[3] * slots[3].outLeft) * levelGain;
-    const float wetR = (w[1] * slots[1].outRight + w[0] * slots[0].outRight + w[2] * slots[2].outRight + w[3] * slots[3].outRight) * levelGain;
-
-    StereoPair hp = outputHighPass.step (wetL, wetR);
-    StereoPair lp = outputLowPass.step (hp.left, hp.right);
+    const auto stage = outputStage (g2);
+    auto hp = outputHighPass.step (stage.wet (slots));
+    auto lp = outputLowPass.step (hp);
 
     // Huge but finite slot outputs at a high LEVEL can overflow the wet sum; the filters would then
     // keep an infinite or NaN history and every later output would be NaN. Start them afresh and
     // let this frame's wet signal be silence.
-    if (! (isFiniteSample (lp.left) && isFiniteSample (lp.right) && isFiniteSample (hp.left) && isFiniteSample (hp.right)))
+    if (! (lp.bothFinite() && hp.bothFinite()))
     {
         outputHighPass.clearState();
         outputLowPass.clearHistory();
-        hp = {};
-        lp = {};
+        hp = lp = StereoLanes::both (0.0f);
     }
 
+    const auto y = stage.mix (lp, hp, StereoLanes::of (inL, inR), StereoLanes::of (left, right));
+    outLeft = y.left();
+    outRight = y.right();
+}
+
+DspEngine::OutputStage DspEngine::outputStage (float g2) const noexcept
+{
+    const float* w = controls.weights;
     const float xf = lowPassCutoff >= lowPassFadeStart ? (lowPassCutoff - lowPassFadeStart) / lowPassFadeWidth : 0.0f;
-    const float fL = (1.0f - xf) * lp.left + xf * hp.left;
-    const float fR = (1.0f - xf) * lp.right + xf * hp.right;
-
     const float m = controls.mix.current;
-    const float yL = (fL * m + (1.0f - m) * inL) * g2;
-    const float yR = (fR * m + (1.0f - m) * inR) * g2;
-
-    outLeft = yL * bypassGain + (1.0f - bypassGain) * left;
-    outRight = yR * bypassGain + (1.0f - bypassGain) * right;
+    return { { StereoLanes::both (w[0]), StereoLanes::both (w[1]), StereoLanes::both (w[2]), StereoLanes::both (w[3]) },
+             StereoLanes::both (controls.level.current),
+             StereoLanes::both (1.0f - xf), StereoLanes::both (xf),
+             StereoLanes::both (m), StereoLanes::both (1.0f - m),
+             StereoLanes::both (g2),
+             StereoLanes::both (bypassGain), StereoLanes::both (1.0f - bypassGain) };
 }
 
 int DspEngine::warpStepIndex() const noexcept
@@ -427,25 +428,11 @@ void DspEngine::processSteadyRun (const float* frames, float* results, int count
             algorithms[engineState.activeAlgorithm[i].load()][s]->processRun ({ taken, slotOut[s] + 2, takenCount, controls.decay.current });
     }
 
-    const float* w = controls.weights;
-    const auto w0 = StereoLanes::both (w[0]);
-    const auto w1 = StereoLanes::both (w[1]);
-    const auto w2 = StereoLanes::both (w[2]);
-    const auto w3 = StereoLanes::both (w[3]);
-    const auto levelGain = StereoLanes::both (controls.level.current);
+    const auto stage = outputStage (g2);
     const auto highPassCoefficient = StereoLanes::both (outputHighPass.coefficient);
     auto highPassState = StereoLanes::of (outputHighPass.state.left, outputHighPass.state.right);
     const auto lowPassCoefficients = outputLowPass.laneCoefficients();
     auto lowPassHistory = outputLowPass.laneHistory();
-    const float xf = lowPassCutoff >= lowPassFadeStart ? (lowPassCutoff - lowPassFadeStart) / lowPassFadeWidth : 0.0f;
-    const auto lowPassShare = StereoLanes::both (1.0f - xf);
-    const auto highPassShare = StereoLanes::both (xf);
-    const float m = controls.mix.current;
-    const auto wetShare = StereoLanes::both (m);
-    const auto dryShare = StereoLanes::both (1.0f - m);
-    const auto fade = StereoLanes::both (g2);
-    const auto bypassShare = StereoLanes::both (bypassGain);
-    const auto throughShare = StereoLanes::both (1.0f - bypassGain);
     const auto zero = StereoLanes::both (0.0f);
 
     auto hp = zero;
@@ -454,9 +441,8 @@ void DspEngine::processSteadyRun (const float* frames, float* results, int count
     for (int i = 0; i < count; ++i)
     {
         const int h = 2 * held[i];
-        const auto wet = (w1 * StereoLanes::loadFrame (slotOut[1] + h) + w0 * StereoLanes::loadFrame (slotOut[0] + h)
-                          + w2 * StereoLanes::loadFrame (slotOut[2] + h) + w3 * StereoLanes::loadFrame (slotOut[3] + h))
-                         * levelGain;
+        const auto wet = stage.wet (StereoLanes::loadFrame (slotOut[0] + h), StereoLanes::loadFrame (slotOut[1] + h),
+                                    StereoLanes::loadFrame (slotOut[2] + h), StereoLanes::loadFrame (slotOut[3] + h));
 
         hp = Hpf1::stepLanes (wet, highPassState, highPassCoefficient);
         lp = ResoLpf2v2::stepLanes (hp, lowPassHistory, lowPassCoefficients);
@@ -470,9 +456,7 @@ void DspEngine::processSteadyRun (const float* frames, float* results, int count
             lp = zero;
         }
 
-        const auto f = lowPassShare * lp + highPassShare * hp;
-        y = (f * wetShare + dryShare * StereoLanes::loadFrame (faded + 2 * i)) * fade;
-        y = y * bypassShare + throughShare * StereoLanes::loadFrame (frames + 2 * i);
+        y = stage.mix (lp, hp, StereoLanes::loadFrame (faded + 2 * i), StereoLanes::loadFrame (frames + 2 * i));
         y.storeFrame (results + 2 * i);
     }
 

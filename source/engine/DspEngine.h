@@ -104,6 +104,35 @@ private:
     /** Frames per run: the block is taken in runs of at most this many. */
     static constexpr int runLength = 128;
 
+    /** What follows the slots in a frame: their blend at LEVEL, and after the output filters the
+        low-pass fade, X-MIX, the switch fade and the bypass, as two-lane factors. */
+    struct OutputStage
+    {
+        StereoLanes weights[4], level;
+        StereoLanes lowPassShare, highPassShare, wetShare, dryShare, fade, bypassShare, throughShare;
+
+        StereoLanes wet (StereoLanes o0, StereoLanes o1, StereoLanes o2, StereoLanes o3) const noexcept
+        {
+            return (weights[1] * o1 + weights[0] * o0 + weights[2] * o2 + weights[3] * o3) * level;
+        }
+
+        StereoLanes wet (const AlgoSlot (&s)[4]) const noexcept
+        {
+            auto out = [] (const AlgoSlot& slot) { return StereoLanes::of (slot.outLeft, slot.outRight); };
+            return wet (out (s[0]), out (s[1]), out (s[2]), out (s[3]));
+        }
+
+        /** The frame's output from the filtered wet pair, the faded input (dry) and the input itself (raw). */
+        StereoLanes mix (StereoLanes lowPassed, StereoLanes highPassed, StereoLanes dry, StereoLanes raw) const noexcept
+        {
+            const auto filtered = lowPassShare * lowPassed + highPassShare * highPassed;
+            const auto y = (filtered * wetShare + dryShare * dry) * fade;
+            return y * bypassShare + throughShare * raw;
+        }
+    };
+
+    /** The output stage for this frame's controls, with g2 the squared switch-and-bypass fade. */
+    OutputStage outputStage (float g2) const noexcept;
     void stepSwitch() noexcept;
     /** The WARP step for the smoothed WARP value: 0 plays every frame. */
     int warpStepIndex() const noexcept;

@@ -82,12 +82,18 @@ public:
     StereoPair process (const StereoPair& input) noexcept override { return step (input.left, input.right); }
 
     /** The per-sample step, both channels at once; inline for the engine's per-frame path. */
-    StereoPair step (float left, float right) noexcept
+    StereoLanes step (StereoLanes x) noexcept
     {
         auto s = StereoLanes::of (state.left, state.right);
-        const auto y = stepLanes (StereoLanes::of (left, right), s, StereoLanes::both (coefficient));
+        const auto y = stepLanes (x, s, StereoLanes::both (coefficient));
         state = { s.left(), s.right() };
         lastOutput = { y.left(), y.right() };
+        return y;
+    }
+
+    StereoPair step (float left, float right) noexcept
+    {
+        step (StereoLanes::of (left, right));
         return lastOutput;
     }
 
@@ -127,12 +133,18 @@ public:
     StereoPair process (const StereoPair& input) noexcept override { return step (input.left, input.right); }
 
     /** The per-sample step, both channels at once; inline for the engine's per-frame path. */
-    StereoPair step (float left, float right) noexcept
+    StereoLanes step (StereoLanes x) noexcept
     {
         auto h = laneHistory();
-        const auto y = stepLanes (StereoLanes::of (left, right), h, laneCoefficients());
+        const auto y = stepLanes (x, h, laneCoefficients());
         storeHistory (h);
         lastOutput = { y.left(), y.right() };
+        return y;
+    }
+
+    StereoPair step (float left, float right) noexcept
+    {
+        step (StereoLanes::of (left, right));
         return lastOutput;
     }
 

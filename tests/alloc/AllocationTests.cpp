@@ -145,6 +145,12 @@ TEST (AudioThread, ProcessBlockNeitherAllocatesNorLocks)
         juce::MidiBuffer midi;
         juce::AudioBuffer<float> buffer (std::max (c.ins, c.outs), 256);
         int switches = 0;
+        auto fillWithNoise = [&]
+        {
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    buffer.setSample (ch, i, noise.next());
+        };
 
         for (int b = 0; b < 400; ++b)
         {
@@ -159,9 +165,7 @@ TEST (AudioThread, ProcessBlockNeitherAllocatesNorLocks)
             if (b % 11 == 0)
                 processor->engine.controls.randomizeParameters();
 
-            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                    buffer.setSample (ch, i, noise.next());
+            fillWithNoise();
 
             const auto counted = countedProcessBlock (*processor, buffer, midi);
             ASSERT_EQ (counted.allocations, 0) << "block " << b;
@@ -173,9 +177,7 @@ TEST (AudioThread, ProcessBlockNeitherAllocatesNorLocks)
         // (WARP's smoothing takes about 41,000 frames), the engine plays whole runs at a time.
         for (int b = 0; b < 400; ++b)
         {
-            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-                for (int i = 0; i < buffer.getNumSamples(); ++i)
-                    buffer.setSample (ch, i, noise.next());
+            fillWithNoise();
 
             const auto counted = countedProcessBlock (*processor, buffer, midi);
             ASSERT_EQ (counted.allocations, 0) << "held block " << b;
