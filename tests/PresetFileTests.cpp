@@ -254,7 +254,7 @@ TEST_F (PresetFileTest, MixLockKeepsTheCurrentXMixAndItsOwnState)
     }
 }
 
-TEST_F (PresetFileTest, PickingAPresetLoadsItAndAMissingFileOnlyNamesIt)
+TEST_F (PresetFileTest, PickingAPresetLoadsItAndAMissingFileIsRefused)
 {
     setValue (mixId, 30.0f);
     setValue (decayId, 12.0f);
@@ -264,25 +264,26 @@ TEST_F (PresetFileTest, PickingAPresetLoadsItAndAMissingFileOnlyNamesIt)
     EXPECT_EQ (box.getSelectedId(), 1000001);
     EXPECT_EQ (processor->presetChanged.load(), 0);
 
-    // Deleted after the menu was built: nothing loads, the box shows the title, the state carries it.
+    // Deleted after the menu was built: nothing loads, and the preset that plays stays the one named.
     fs::remove (root() / "Factory" / "Space.CorvantisPreset");
     setValue (decayId, 12.0f);
     EXPECT_FALSE (pick (1000004));
     EXPECT_EQ (value (decayId), 12.0f);
-    EXPECT_EQ (box.getSelectedId(), 0);
-    EXPECT_EQ (box.getTextWhenNothingSelected(), "Space");
+    EXPECT_EQ (box.getSelectedId(), 1000001);
     EXPECT_EQ (processor->presetChanged.load(), 1);
+    EXPECT_EQ (toldUser, juce::StringArray ("\"Space\" cannot be loaded: the file cannot be read."));
     juce::MemoryBlock block;
     processor->getStateInformation (block);
     const auto xml = UvoProcessor::getXmlFromBinary (block.getData(), static_cast<int> (block.getSize()));
     ASSERT_NE (xml, nullptr);
-    EXPECT_EQ (xml->getChildByName ("preset")->getStringAttribute ("name"), "Space");
+    EXPECT_EQ (xml->getChildByName ("preset")->getStringAttribute ("name"), "Default");
 
     // The two actions.
     EXPECT_FALSE (pick (1));
     EXPECT_EQ (saveAsCalls, 1);
     EXPECT_FALSE (pick (2));
-    EXPECT_EQ (box.getSelectedId(), 0);
+    EXPECT_EQ (box.getSelectedId(), 1000001);
+    EXPECT_EQ (toldUser.size(), 1);
 }
 
 TEST_F (PresetFileTest, SavedPresetHoldsTheParametersWithoutStateRowsAndLoadsBack)
@@ -397,41 +398,38 @@ TEST_F (PresetFileTest, FailedSaveKeepsThePreviousFileAndTheIdentity)
 
 TEST_F (PresetFileTest, HostileFilesLeaveTheStateAsItWas)
 {
-    enum class Outcome
-    {
-        refused,  // read but not applied: identity, mark and selection as they were
-        unread,   // nothing read: the box shows the title, as for a missing file
-        applied   // a preset without its bad rows
-    };
     struct Row
     {
         std::string name;
         std::string bytes;
-        Outcome outcome;
+        const char* why = nullptr;   // the reason the user is told; nullptr: applied, without its bad rows
         bool lockOn = false;
         const char* keeps = nullptr; // parameter whose bad row must be dropped
     };
+    constexpr auto notPreset = "it is not a preset file";
 
     std::vector<Row> rows;
     for (auto& [name, bytes] : presettexts::hostilePresets())
     {
-        Row row { name, bytes, Outcome::refused };
+        Row row { name, bytes, notPreset };
         if (name == "empty")
-            row.outcome = Outcome::unread;
+            row.why = "the file is empty";
         if (name == "long-row")
-            row = { name, bytes, Outcome::applied, true, "mix" };
+            row = { name, bytes, nullptr, true, "mix" };
         if (name == "nan-in-algoa")
-            row = { name, bytes, Outcome::applied, false, "algoa" };
+            row = { name, bytes, nullptr, false, "algoa" };
         if (name == "nan-in-mix")
-            row = { name, bytes, Outcome::applied, false, "mix" };
+            row = { name, bytes, nullptr, false, "mix" };
         rows.push_back (row);
     }
-    rows.push_back ({ "oversized", defaultPresetText + std::string (PresetText::maxPresetBytes, ' '), Outcome::unread });
-    rows.push_back ({ "fifo", {}, Outcome::unread });
+    rows.push_back ({ "oversized", defaultPresetText + std::string (PresetText::maxPresetBytes, ' '), "the file is too large" });
+    rows.push_back ({ "fifo", {}, "the file cannot be read" });
+    rows.push_back ({ "byte-order mark only", "\xef\xbb\xbf", "the file is empty" });
+    rows.push_back ({ "white space", " \r\n", notPreset });
     std::string utf16 = "\xff\xfe";
     for (const char c : defaultPresetText)
         utf16 += std::string { c, '\0' };
-    rows.push_back ({ "utf16", utf16, Outcome::applied }); // a byte-order mark is honoured, as the framework reads files
+    rows.push_back ({ "utf16", utf16 }); // a byte-order mark is honoured, as the framework reads files
 
     for (const auto& row : rows)
     {
@@ -448,6 +446,7 @@ TEST_F (PresetFileTest, HostileFilesLeaveTheStateAsItWas)
         setValue (mixId, 30.0f);
         setValue (mixLockId, row.lockOn ? 1.0f : 0.0f);
         const auto before = parameterValues();
+        toldUser.clear();
 
         const int id = idOf (row.name, "User");
         ASSERT_GT (id, 2) << row.name;
@@ -457,30 +456,29 @@ TEST_F (PresetFileTest, HostileFilesLeaveTheStateAsItWas)
             loaded = pick (id);
         }
 
-        EXPECT_EQ (loaded, row.outcome == Outcome::applied) << row.name;
+        EXPECT_EQ (loaded, row.why == nullptr) << row.name;
         for (const auto& [param, v] : parameterValues())
         {
             EXPECT_TRUE (std::isfinite (v)) << row.name << " " << param;
-            if (row.outcome != Outcome::applied || (row.keeps != nullptr && param == row.keeps))
+            if (row.why != nullptr || (row.keeps != nullptr && param == row.keeps))
                 EXPECT_EQ (v, before.at (param)) << row.name << " " << param;
         }
 
-        switch (row.outcome)
+        if (row.why != nullptr)
         {
-            case Outcome::refused:
-                EXPECT_EQ (processor->presetName, "Default") << row.name;
-                EXPECT_EQ (processor->presetChanged.load(), 1) << row.name;
-                EXPECT_EQ (box.getSelectedId(), 1000001) << row.name;
-                break;
-            case Outcome::unread:
-                EXPECT_EQ (processor->presetName, juce::String (row.name)) << row.name;
-                EXPECT_EQ (processor->presetChanged.load(), 1) << row.name;
-                EXPECT_EQ (box.getSelectedId(), 0) << row.name;
-                break;
-            case Outcome::applied:
-                EXPECT_EQ (processor->presetChanged.load(), 0) << row.name;
-                EXPECT_EQ (box.getSelectedId(), id) << row.name;
-                break;
+            // Refused: identity, mark and selection as they were, and the user is told which and why.
+            EXPECT_EQ (processor->presetName, "Default") << row.name;
+            EXPECT_EQ (processor->presetSubdir, "Factory") << row.name;
+            EXPECT_EQ (processor->presetChanged.load(), 1) << row.name;
+            EXPECT_EQ (box.getSelectedId(), 1000001) << row.name;
+            EXPECT_EQ (toldUser, juce::StringArray ("\"" + row.name + "\" cannot be loaded: " + row.why + ".")) << row.name;
+        }
+        else
+        {
+            EXPECT_EQ (processor->presetName, juce::String (row.name)) << row.name;
+            EXPECT_EQ (processor->presetChanged.load(), 0) << row.name;
+            EXPECT_EQ (box.getSelectedId(), id) << row.name;
+            EXPECT_TRUE (toldUser.isEmpty()) << row.name;
         }
         fs::remove (path);
     }

@@ -56,11 +56,11 @@ protected:
         PresetMenu::selectCurrentPreset (*processor, box);
     }
 
-    /** Picks an item as the user would and runs the box's change handler. */
+    /** Picks an item as the user would and runs the box's change handler; what the user is told goes to toldUser. */
     bool pick (int id)
     {
         box.setSelectedId (id, juce::dontSendNotification);
-        return PresetMenu::onPresetSelected (*processor, box, [this] { ++saveAsCalls; });
+        return PresetMenu::onPresetSelected (*processor, box, [this] { ++saveAsCalls; }, [this] (const juce::String& why) { toldUser.add (why); });
     }
 
     int idOf (const juce::String& title, const juce::String& bank)
@@ -113,6 +113,7 @@ protected:
     std::unique_ptr<UvoProcessor> processor;
     juce::ComboBox box;
     int saveAsCalls = 0;
+    juce::StringArray toldUser;
 };
 
 } // namespace corvantis

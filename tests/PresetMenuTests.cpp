@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <limits>
 #include <cstdlib>
 
 using namespace corvantis;
@@ -92,7 +94,7 @@ TEST_F (PresetMenuTest, AddedFoldersRenumberBanksAndPresetsAreFoundOnlyInTheirBa
     writeBytes (root() / "user" / "Lower.CorvantisPreset", text); // another folder where names are case-sensitive
     writeBytes (user() / "Default.CorvantisPreset", text);
     writeBytes (user() / "Save As....CorvantisPreset", text);
-    writeBytes (user() / ".CorvantisPreset", text);
+    writeBytes (user() / ".CorvantisPreset", text); // no title: picking ".CorvantisPreset" could not load it
     writeBytes (user() / "Notes.txt", text);
     writeBytes (user() / "Deeper" / "Hidden.CorvantisPreset", text);
     writeBytes (root() / "Corvantis.settings", "");
@@ -104,7 +106,7 @@ TEST_F (PresetMenuTest, AddedFoldersRenumberBanksAndPresetsAreFoundOnlyInTheirBa
 
     const auto items = menuItems();
     const std::vector<std::pair<int, std::string>> userItems (items.end() - 3, items.end());
-    EXPECT_EQ (userItems, (std::vector<std::pair<int, std::string>> { { 100, ".CorvantisPreset" }, { 101, "Default" }, { 102, "Save As..." } }));
+    EXPECT_EQ (userItems, (std::vector<std::pair<int, std::string>> { { 5000000, "Lower" }, { 100, "Default" }, { 101, "Save As..." } }));
 
     struct Row
     {
@@ -113,8 +115,8 @@ TEST_F (PresetMenuTest, AddedFoldersRenumberBanksAndPresetsAreFoundOnlyInTheirBa
         int id;
     };
     const Row rows[] {
-        { "Pad", "Ambient", 1000000 },      { "Default", "Factory", 2000001 }, { "Default", "User", 101 },
-        { "Save As...", "User", 102 },      { "Save As...", "Factory", -1 },   { "Rescan Presets", "User", -1 },
+        { "Pad", "Ambient", 1000000 },      { "Default", "Factory", 2000001 }, { "Default", "User", 100 },
+        { "Save As...", "User", 101 },      { "Save As...", "Factory", -1 },   { "Rescan Presets", "User", -1 },
         { "Lower", "user", 5000000 },       { "Lower", "User", -1 },           { "Default", "Nowhere", -1 },
         { "Pad", "", -1 },
     };
@@ -126,7 +128,7 @@ TEST_F (PresetMenuTest, AddedFoldersRenumberBanksAndPresetsAreFoundOnlyInTheirBa
     processor->presetSubdir = "User";
     processor->presetChanged = 0;
     PresetMenu::selectCurrentPreset (*processor, box);
-    EXPECT_EQ (box.getSelectedId(), 102);
+    EXPECT_EQ (box.getSelectedId(), 101);
     EXPECT_EQ (processor->presetChanged.load(), 0);
 
     // Not in the menu: no selection, marked modified, the mark drawn again.
@@ -185,14 +187,15 @@ TEST_F (PresetMenuTest, PreviousAndNextWrapAroundAndSkipTheActions)
     for (const auto& row : rows)
     {
         box.setSelectedId (row.from, juce::dontSendNotification);
-        notifications = 0;
-        row.next ? PresetMenu::selectNextPreset (box) : PresetMenu::selectPreviousPreset (box);
+        processor->presetChanged = 1;
+        EXPECT_TRUE (row.next ? PresetMenu::selectNextPreset (*processor, box) : PresetMenu::selectPreviousPreset (*processor, box));
         EXPECT_EQ (box.getSelectedId(), row.to) << row.from << (row.next ? " next" : " previous");
 
-        // The change handler runs later, from the message loop.
-        EXPECT_EQ (notifications, 0);
+        // The step loads the preset itself; the box's change handler is not involved.
+        EXPECT_EQ (processor->presetName, box.getText()) << row.from << (row.next ? " next" : " previous");
+        EXPECT_EQ (processor->presetChanged.load(), 0);
         deliverPendingMessages();
-        EXPECT_EQ (notifications, 1);
+        EXPECT_EQ (notifications, 0);
     }
 }
 
@@ -213,7 +216,7 @@ TEST_F (PresetMenuTest, WithoutPresetFoldersOnlyTheActionsAreListedAndNothingIsS
     for (const bool next : { true, false })
     {
         box.setSelectedId (0, juce::dontSendNotification);
-        next ? PresetMenu::selectNextPreset (box) : PresetMenu::selectPreviousPreset (box);
+        EXPECT_FALSE (next ? PresetMenu::selectNextPreset (*processor, box) : PresetMenu::selectPreviousPreset (*processor, box));
         EXPECT_EQ (box.getSelectedId(), 0);
         deliverPendingMessages();
     }
@@ -223,4 +226,179 @@ TEST_F (PresetMenuTest, WithoutPresetFoldersOnlyTheActionsAreListedAndNothingIsS
     EXPECT_EQ (PresetMenu::createSaveChooser (*processor, whyNot), nullptr);
     EXPECT_TRUE (whyNot.isNotEmpty());
     EXPECT_EQ (PresetMenu::saveStartFile (*processor), juce::File());
+}
+
+namespace
+{
+/** A user folder after a bad day: Alpha a preset with DECAY 13, Beta 0 bytes, Gamma random bytes. */
+class BadDayTest : public PresetFixture
+{
+protected:
+    void SetUp() override
+    {
+        PresetFixture::SetUp();
+        writeBytes (user() / "Alpha.CorvantisPreset", presettexts::withValue ("dk", "13.0"));
+        writeBytes (user() / "Beta.CorvantisPreset", "");
+        std::string noise;
+        juce::Random random (21);
+        for (int i = 0; i < 4096; ++i)
+            noise += static_cast<char> (random.nextInt (256));
+        writeBytes (user() / "Gamma.CorvantisPreset", noise);
+        rebuildMenu();
+        box.onChange = [this] { PresetMenu::onPresetSelected (*processor, box, {}, [this] (const juce::String& why) { toldUser.add (why); }); };
+    }
+
+    /**
+        Picks an item from the box's menu as the framework's popup does: the item's own callback as
+        the menu closes, then the box takes the result with its usual asynchronous notification.
+    */
+    void pickFromMenu (const juce::String& title)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (*box.getRootMenu(), true); it.next();)
+        {
+            auto& item = it.getItem();
+            if (item.itemID > PresetMenu::rescanItemId && item.text == title)
+            {
+                if (item.customCallback != nullptr)
+                    item.customCallback->menuItemTriggered();
+                box.setSelectedId (item.itemID);
+                deliverPendingMessages();
+                return;
+            }
+        }
+        FAIL() << "no item " << title;
+    }
+};
+} // namespace
+
+TEST_F (BadDayTest, TheBoxAlwaysNamesThePresetThatPlays)
+{
+    enum class Do
+    {
+        previous,
+        next,
+        pick,         // from the menu, by title
+        moveDecay,    // to 70, as a knob would
+        emptyFactory  // every bank file but the user's deleted after the menu was built
+    };
+    struct Step
+    {
+        Do action;
+        const char* title;  // the item picked, or nullptr
+        const char* shows;  // the box's text and the preset name afterwards
+        float decay;        // DECAY afterwards; NaN: not checked (a factory preset's own value)
+        int mark;           // presetChanged afterwards
+        const char* told;   // the reason the user was told, or nullptr
+    };
+    struct Sequence
+    {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const float any = std::numeric_limits<float>::quiet_NaN();
+    const char* const notPreset = "\"Gamma\" cannot be loaded: it is not a preset file.";
+    const char* const empty = "\"Beta\" cannot be loaded: the file is empty.";
+
+    const Sequence sequences[] {
+        { "previous twice from Default: Gamma and Beta skipped",
+          { { Do::pick, "Default", "Default", 50.0f, 0, nullptr },
+            { Do::previous, nullptr, "Classic", any, 0, nullptr },
+            { Do::previous, nullptr, "Alpha", 13.0f, 0, nullptr } } },
+        { "next from Alpha: Beta and Gamma skipped, wraps to the first preset",
+          { { Do::pick, "Alpha", "Alpha", 13.0f, 0, nullptr },
+            { Do::next, nullptr, "Classic", any, 0, nullptr },
+            { Do::previous, nullptr, "Alpha", 13.0f, 0, nullptr } } },
+        { "Gamma, Beta, Alpha picked in turn from a modified Default",
+          { { Do::pick, "Default", "Default", 50.0f, 0, nullptr },
+            { Do::moveDecay, nullptr, "Default", 70.0f, 1, nullptr },
+            { Do::pick, "Gamma", "Default", 70.0f, 1, notPreset },
+            { Do::pick, "Beta", "Default", 70.0f, 1, empty },
+            { Do::pick, "Alpha", "Alpha", 13.0f, 0, nullptr } } },
+        { "the current preset picked again, modified or not",
+          { { Do::pick, "Alpha", "Alpha", 13.0f, 0, nullptr },
+            { Do::moveDecay, nullptr, "Alpha", 70.0f, 1, nullptr },
+            { Do::pick, "Alpha", "Alpha", 13.0f, 0, nullptr },
+            { Do::pick, "Alpha", "Alpha", 13.0f, 0, nullptr } } },
+        { "every other preset refused: the steps change nothing",
+          { { Do::pick, "Alpha", "Alpha", 13.0f, 0, nullptr },
+            { Do::moveDecay, nullptr, "Alpha", 70.0f, 1, nullptr },
+            { Do::emptyFactory, nullptr, "Alpha", 70.0f, 1, nullptr },
+            { Do::next, nullptr, "Alpha", 70.0f, 1, nullptr },
+            { Do::previous, nullptr, "Alpha", 70.0f, 1, nullptr } } },
+    };
+
+    for (const auto& sequence : sequences)
+    {
+        int stepNumber = 0;
+        for (const auto& step : sequence.steps)
+        {
+            SCOPED_TRACE (std::string (sequence.name) + ", step " + std::to_string (++stepNumber));
+            toldUser.clear();
+            switch (step.action)
+            {
+                case Do::previous:  PresetMenu::selectPreviousPreset (*processor, box); break;
+                case Do::next:      PresetMenu::selectNextPreset (*processor, box); break;
+                case Do::pick:      pickFromMenu (step.title); break;
+                case Do::moveDecay: setValue (decayId, 70.0f); break;
+                case Do::emptyFactory:
+                    for (const auto* bank : { "Factory", "Quorvel", "Talvor Lab" })
+                        for (const auto& entry : fs::directory_iterator (root() / bank))
+                            fs::remove (entry.path());
+                    break;
+            }
+            deliverPendingMessages();
+
+            EXPECT_EQ (box.getText(), juce::String (step.shows));
+            EXPECT_EQ (processor->presetName, juce::String (step.shows));
+            if (! std::isnan (step.decay))
+                EXPECT_EQ (value (decayId), step.decay);
+            EXPECT_EQ (processor->presetChanged.load(), step.mark);
+            EXPECT_EQ (toldUser, step.told != nullptr ? juce::StringArray (step.told) : juce::StringArray());
+        }
+    }
+}
+
+TEST_F (PresetMenuTest, EveryListedPresetLoads)
+{
+    // Where names are case-sensitive the framework's listing still ignores case, but a title is
+    // loaded from title + ".CorvantisPreset": only files spelled so are listed there.
+    const bool caseCounts = juce::File::areFileNamesCaseSensitive();
+    struct Row
+    {
+        const char* file;
+        const char* title;             // nullptr: never listed
+        bool listedWhereCaseCounts;
+        bool listedElsewhere;
+    };
+    const Row rows[] {
+        { "Exact.CorvantisPreset", "Exact", true, true },
+        { "Lower.corvantispreset", "Lower", false, true },
+        { "UPPER.CORVANTISPRESET", "UPPER", false, true },
+        { "Twin.CorvantisPreset", "Twin", true, true },
+        { "Twin.corvantisPreset", "Twin", false, false }, // the same file where case does not count
+        { "Two.Dots.CorvantisPreset", "Two.Dots", true, true },
+        { ".CorvantisPreset", nullptr, false, false },
+        { "Exact.CorvantisPreset.txt", nullptr, false, false },
+    };
+    for (const auto& row : rows)
+        writeBytes (user() / row.file, presettexts::withValue ("dk", "21.0"));
+    rebuildMenu();
+
+    std::vector<std::string> expected, listed;
+    for (const auto& row : rows)
+        if (caseCounts ? row.listedWhereCaseCounts : row.listedElsewhere)
+            expected.push_back (row.title);
+    for (const auto& [id, title] : menuItems())
+        if (id >= PresetMenu::userPresetBaseId && id < PresetMenu::bankIdStep)
+            listed.push_back (title);
+    std::sort (expected.begin(), expected.end(), [] (const auto& a, const auto& b) { return juce::String (a).compareIgnoreCase (b) < 0; });
+    EXPECT_EQ (listed, expected);
+
+    for (const auto& title : listed)
+    {
+        setValue (decayId, 70.0f);
+        EXPECT_TRUE (pick (idOf (title, "User"))) << title;
+        EXPECT_EQ (value (decayId), 21.0f) << title;
+    }
+    EXPECT_TRUE (toldUser.isEmpty());
 }

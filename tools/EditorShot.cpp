@@ -1,8 +1,10 @@
 // Renders the plug-in's window without a display into a PNG file.
-// Usage: CorvantisEditorShot <out.png> [width height]   (default 600 775)
+// Usage: CorvantisEditorShot <out.png> [width height [A B C D]]   (default 600 775, the default selectors)
+// A to D name the algorithms of the four selectors, for example "CLEAN CRUSH" "WHITE NOISE" SHIMDOWN CELL.
 
 #include "editor/GenericEditor.h"
 #include "processor/UvoProcessor.h"
+#include "processor/Vocabulary.h"
 
 #include <juce_events/juce_events.h>
 
@@ -13,10 +15,21 @@ using namespace corvantis;
 
 int main (int argc, char** argv)
 {
-    if (argc != 2 && argc != 4)
+    if (argc != 2 && argc != 4 && argc != 8)
     {
-        std::cerr << "usage: " << argv[0] << " <out.png> [width height]\n";
+        std::cerr << "usage: " << argv[0] << " <out.png> [width height [A B C D]]\n";
         return 2;
+    }
+
+    int algorithms[4] { -1, -1, -1, -1 };
+    for (int i = 0; argc == 8 && i < 4; ++i)
+    {
+        algorithms[i] = algorithmNames.indexOf (argv[4 + i]);
+        if (algorithms[i] < 0)
+        {
+            std::cerr << "no algorithm named " << argv[4 + i] << "\n";
+            return 2;
+        }
     }
 
     const juce::File output = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
@@ -32,6 +45,9 @@ int main (int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI framework;
         UvoProcessor processor;
+        for (int i = 0; i < 4; ++i)
+            if (auto* selector = processor.apvts.getParameter (algorithmIds[i]); selector != nullptr && algorithms[i] >= 0)
+                selector->setValueNotifyingHost (selector->convertTo0to1 (static_cast<float> (algorithms[i])));
         {
             GenericEditor editor (processor, processor.apvts);
             editor.setSize (width, height);

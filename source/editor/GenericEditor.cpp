@@ -305,12 +305,13 @@ void GenericEditor::timerCallback()
 //==============================================================================
 void GenericEditor::buildPresetMenu (juce::ComboBox& box) { PresetMenu::buildPresetMenu (audioProcessor, box); }
 void GenericEditor::selectCurrentPreset (juce::ComboBox& box) { PresetMenu::selectCurrentPreset (audioProcessor, box); }
-void GenericEditor::selectNextPreset() { PresetMenu::selectNextPreset (presetBox); }
-void GenericEditor::selectPreviousPreset() { PresetMenu::selectPreviousPreset (presetBox); }
+bool GenericEditor::selectNextPreset() { return PresetMenu::selectNextPreset (audioProcessor, presetBox); }
+bool GenericEditor::selectPreviousPreset() { return PresetMenu::selectPreviousPreset (audioProcessor, presetBox); }
 
 bool GenericEditor::onPresetSelected (juce::ComboBox& box)
 {
-    return PresetMenu::onPresetSelected (audioProcessor, box, [this, &box] { savePresetAs (box); });
+    return PresetMenu::onPresetSelected (audioProcessor, box, [this, &box] { savePresetAs (box); },
+                                         [this] (const juce::String& why) { showProblem ("Preset not loaded", why); });
 }
 
 void GenericEditor::savePresetAs (juce::ComboBox& box)
@@ -321,7 +322,7 @@ void GenericEditor::savePresetAs (juce::ComboBox& box)
     {
         // No dialog will answer, so the box must not stay on "Save As...".
         selectCurrentPreset (box);
-        showProblem (whyNot);
+        showProblem ("Preset not saved", whyNot);
         return;
     }
 
@@ -345,12 +346,12 @@ void GenericEditor::savePresetToFile (const juce::FileChooser& chooser)
 {
     const auto result = PresetMenu::savePresetToFile (audioProcessor, presetBox, chooser.getResult());
     if (result.failed())
-        showProblem (result.getErrorMessage());
+        showProblem ("Preset not saved", result.getErrorMessage());
 }
 
-void GenericEditor::showProblem (const juce::String& message)
+void GenericEditor::showProblem (const juce::String& title, const juce::String& message)
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Preset not saved", message);
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
 }
 
 //==============================================================================
@@ -383,8 +384,17 @@ void GenericEditor::onPresetBoxChanged()
         repaint (wholeDesign);
 }
 
-void GenericEditor::onPreviousPresetClicked() { selectPreviousPreset(); }
-void GenericEditor::onNextPresetClicked() { selectNextPreset(); }
+void GenericEditor::onPreviousPresetClicked()
+{
+    if (selectPreviousPreset())
+        repaint (wholeDesign);
+}
+
+void GenericEditor::onNextPresetClicked()
+{
+    if (selectNextPreset())
+        repaint (wholeDesign);
+}
 void GenericEditor::onSaveClicked() { savePresetAs (presetBox); }
 void GenericEditor::onPreviousAlgorithmClicked (int i) { selectPreviousAlgorithm (i); }
 void GenericEditor::onNextAlgorithmClicked (int i) { selectNextAlgorithm (i); }

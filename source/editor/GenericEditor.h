@@ -57,8 +57,10 @@ public:
     // Preset box actions; the work is done by PresetMenu.
     void buildPresetMenu (juce::ComboBox& box);
     void selectCurrentPreset (juce::ComboBox& box);
-    void selectNextPreset();
-    void selectPreviousPreset();
+    /** Loads the next / previous preset that is not refused; true when one was loaded. */
+    bool selectNextPreset();
+    bool selectPreviousPreset();
+    /** The box's change handler; a refused preset is named to the user with the reason. */
     bool onPresetSelected (juce::ComboBox& box);
     /** Opens the Save As dialog; when no dialog can be made, tells the user why. */
     void savePresetAs (juce::ComboBox& box);
@@ -156,7 +158,7 @@ private:
     void setupAlgorithmBoxes();
     void setupImageButton (juce::ImageButton& button, const char* offData, int offSize, const char* onData, int onSize);
     void drawPad (juce::Graphics& g);
-    void showProblem (const juce::String& message);
+    void showProblem (const juce::String& title, const juce::String& message);
 
     // The size the layout is computed for: the window's own, held to the accepted sizes.
     juce::Point<int> layoutSize { 600, 775 };

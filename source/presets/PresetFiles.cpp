@@ -1,4 +1,5 @@
 #include "engine/DspEngine.h"
+#include "presets/PresetFiles.h"
 #include "presets/PresetText.h"
 #include "processor/StrictXml.h"
 #include "processor/UvoProcessor.h"
@@ -19,35 +20,46 @@ namespace corvantis
 
 namespace
 {
-/** The file's bytes when it is a regular file of at most maxPresetBytes; nothing otherwise. */
-bool readRegularFile (const juce::File& file, juce::MemoryBlock& bytes)
+using PresetFiles::ReadProblem;
+
+/** The file's bytes when it is a regular file of at most maxPresetBytes; otherwise why not. */
+ReadProblem readRegularFile (const juce::File& file, juce::MemoryBlock& bytes)
 {
     constexpr size_t limit = PresetText::maxPresetBytes;
 
    #if JUCE_WINDOWS
-    if (! file.existsAsFile() || file.getSize() > static_cast<juce::int64> (limit))
-        return false;
+    if (! file.existsAsFile())
+        return ReadProblem::unreadable;
+    if (file.getSize() > static_cast<juce::int64> (limit))
+        return ReadProblem::tooLarge;
 
     juce::FileInputStream in (file);
     if (! in.openedOk())
-        return false;
+        return ReadProblem::unreadable;
     in.readIntoMemoryBlock (bytes, static_cast<ssize_t> (limit + 1));
-    return bytes.getSize() <= limit;
+    return bytes.getSize() <= limit ? ReadProblem::none : ReadProblem::tooLarge;
    #else
     // The type is checked before opening: opening a FIFO waits for a writer, and opening a device
     // can have effects of its own. The open file is checked again in case the path changed meanwhile.
     const juce::String fullPath = file.getFullPathName();
     const char* path = fullPath.toRawUTF8();
     struct stat info {};
-    if (::stat (path, &info) != 0 || ! S_ISREG (info.st_mode) || static_cast<uint64_t> (info.st_size) > limit)
-        return false;
+    if (::stat (path, &info) != 0 || ! S_ISREG (info.st_mode))
+        return ReadProblem::unreadable;
+    if (static_cast<uint64_t> (info.st_size) > limit)
+        return ReadProblem::tooLarge;
 
     const int fd = ::open (path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
-        return false;
+        return ReadProblem::unreadable;
 
-    bool ok = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode) && static_cast<uint64_t> (info.st_size) <= limit;
-    if (ok)
+    auto problem = ReadProblem::none;
+    if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
+        problem = ReadProblem::unreadable;
+    else if (static_cast<uint64_t> (info.st_size) > limit)
+        problem = ReadProblem::tooLarge;
+
+    if (problem == ReadProblem::none)
     {
         bytes.setSize (limit + 1);
         size_t total = 0;
@@ -58,7 +70,7 @@ bool readRegularFile (const juce::File& file, juce::MemoryBlock& bytes)
                 continue;
             if (n < 0)
             {
-                ok = false;
+                problem = ReadProblem::unreadable;
                 break;
             }
             if (n == 0)
@@ -66,10 +78,11 @@ bool readRegularFile (const juce::File& file, juce::MemoryBlock& bytes)
             total += static_cast<size_t> (n);
         }
         bytes.setSize (total);
-        ok = ok && total <= limit;
+        if (problem == ReadProblem::none && total > limit)
+            problem = ReadProblem::tooLarge;
     }
     ::close (fd);
-    return ok;
+    return problem;
    #endif
 }
 
@@ -109,24 +122,46 @@ void keepParametersWithoutFiniteRows (juce::XmlElement& root, juce::AudioProcess
 }
 } // namespace
 
-std::string EngineState::readPresetFile (const juce::String& path)
+std::string PresetFiles::read (const juce::String& path, ReadProblem& problem)
 {
+    problem = ReadProblem::unreadable;
     if (! juce::File::isAbsolutePath (path))
         return {};
 
     juce::MemoryBlock bytes;
-    if (! readRegularFile (juce::File (path), bytes) || bytes.isEmpty())
+    problem = readRegularFile (juce::File (path), bytes);
+    if (problem != ReadProblem::none)
         return {};
 
     const auto* data = static_cast<const unsigned char*> (bytes.getData());
     const auto size = bytes.getSize();
     const bool utf16 = size >= 2 && ((data[0] == 0xff && data[1] == 0xfe) || (data[0] == 0xfe && data[1] == 0xff));
+    std::string text;
     if (utf16)
-        return juce::String::createStringFromData (data, static_cast<int> (size)).toStdString();
+    {
+        text = juce::String::createStringFromData (data, static_cast<int> (size)).toStdString();
+    }
+    else
+    {
+        // UTF-8 bytes stay as they are (the strict check refuses what is not UTF-8); only the mark goes.
+        const size_t skip = size >= 3 && data[0] == 0xef && data[1] == 0xbb && data[2] == 0xbf ? 3 : 0;
+        text.assign (reinterpret_cast<const char*> (data) + skip, size - skip);
+    }
 
-    // UTF-8 bytes stay as they are (the strict check refuses what is not UTF-8); only the mark goes.
-    const size_t skip = size >= 3 && data[0] == 0xef && data[1] == 0xbb && data[2] == 0xbf ? 3 : 0;
-    return std::string (reinterpret_cast<const char*> (data) + skip, size - skip);
+    if (text.empty())
+        problem = ReadProblem::empty;
+    return text;
+}
+
+juce::File PresetFiles::fileForTitle (const juce::File& folder, const juce::String& title)
+{
+    return folder.getChildFile (title + presetExtension);
+}
+
+std::string EngineState::readPresetFile (const juce::String& path)
+{
+    auto ignored = ReadProblem::none;
+    return PresetFiles::read (path, ignored);
 }
 
 bool EngineState::loadPreset (std::string text)

@@ -1,5 +1,6 @@
 #include "presets/PresetMenu.h"
 
+#include "presets/PresetFiles.h"
 #include "presets/PresetText.h"
 #include "processor/UvoProcessor.h"
 #include "processor/Vocabulary.h"
@@ -37,27 +38,60 @@ juce::File bankFolder (const UvoProcessor& processor, const juce::String& bank)
     return juce::File (root).getChildFile (bank);
 }
 
-/** One step of the previous/next buttons: up to four tries, landing only on a preset item. */
-void stepPreset (juce::ComboBox& box, int direction)
+/**
+    One step of the previous / next buttons: walks the items from the selected one in the direction,
+    wrapping as the buttons always did, and loads the first preset item that is not refused. Every
+    item is visited at most once; the walk ends where it began.
+*/
+bool stepPreset (UvoProcessor& processor, juce::ComboBox& box, int direction)
 {
     const int count = box.getNumItems();
-    int i = box.getSelectedItemIndex();
+    const int start = box.getSelectedItemIndex();
     auto isPreset = [&box, count] (int index) { return index >= 0 && index < count && box.getItemId (index) > PresetMenu::rescanItemId; };
 
-    for (int tries = 0; tries < 4; ++tries)
+    int i = start;
+    for (int steps = 0; steps < count; ++steps)
     {
         i += direction;
         if (direction > 0 && i >= count)
             i = 2;
         if (direction < 0 && i < 0)
             i = count - 1;
-        if (isPreset (i))
+        if (i == start)
             break;
+        // A refused file is skipped without a word: the user asked for "the next one", not for it.
+        if (isPreset (i) && PresetMenu::loadPresetItem (processor, box, box.getItemId (i)).wasOk())
+            return true;
+    }
+    return false;
+}
+
+/**
+    Sends a preset item that is picked from the menu while it is the box's selection to the box's
+    change handler: the box reports only a changed selection, and picking the current preset again
+    is the user's way back to its saved values.
+*/
+class ReselectCallback : public juce::PopupMenu::CustomCallback
+{
+public:
+    ReselectCallback (juce::ComboBox& owner, int id) : box (&owner), itemId (id) {}
+
+    bool menuItemTriggered() override
+    {
+        // Called as the menu closes, before the box takes the result (which it then ignores).
+        if (box != nullptr && box->getSelectedId() == itemId)
+            juce::MessageManager::callAsync ([target = box, id = itemId]
+                                             {
+                                                 if (target != nullptr && target->getSelectedId() == id && target->onChange != nullptr)
+                                                     target->onChange();
+                                             });
+        return true;
     }
 
-    // Without any preset the search ends on an action or on nothing: select nothing, never an action.
-    box.setSelectedId (isPreset (i) ? box.getItemId (i) : 0, juce::sendNotificationAsync);
-}
+private:
+    juce::Component::SafePointer<juce::ComboBox> box;
+    const int itemId;
+};
 
 /** Writes text into a hidden temporary file beside target and renames it over target. */
 juce::Result writeReplacing (const juce::File& target, const juce::String& text)
@@ -111,7 +145,10 @@ void scanPresetBanks (UvoProcessor& processor, juce::StringArray& userTitles, ju
         bank.presetNames.clear();
         if (const auto folder = bankFolder (processor, bank.name); folder != juce::File())
             for (const auto& file : folder.findChildFiles (juce::File::findFiles, false, "*" + presetExtension))
-                bank.presetNames.add (file.getFileNameWithoutExtension());
+                // The framework's wildcard ignores case even where names do not, and a file named only
+                // ".CorvantisPreset" has no title: listed is only what picking the title would load.
+                if (const auto title = file.getFileNameWithoutExtension(); PresetFiles::fileForTitle (folder, title) == file)
+                    bank.presetNames.add (title);
         bank.presetNames.sort (true);
 
         if (PresetText::isUserBankName (bank.name))
@@ -147,6 +184,10 @@ void buildPresetMenu (UvoProcessor& processor, juce::ComboBox& box)
     for (int i = 0; i < count; ++i)
         root.addItem (userPresetBaseId + i, userTitles[i], true, false);
     root.addSeparator();
+
+    for (juce::PopupMenu::MenuItemIterator it (root, true); it.next();)
+        if (auto& item = it.getItem(); item.itemID > rescanItemId)
+            item.customCallback = new ReselectCallback (box, item.itemID);
 }
 
 int findPresetItemId (UvoProcessor& processor, juce::ComboBox& box, const juce::String& title, const juce::String& bank)
@@ -186,17 +227,53 @@ void selectCurrentPreset (UvoProcessor& processor, juce::ComboBox& box)
     box.setSelectedId (std::max (id, 0), juce::dontSendNotification);
 }
 
-void selectNextPreset (juce::ComboBox& box)
+bool selectNextPreset (UvoProcessor& processor, juce::ComboBox& box)
 {
-    stepPreset (box, 1);
+    return stepPreset (processor, box, 1);
 }
 
-void selectPreviousPreset (juce::ComboBox& box)
+bool selectPreviousPreset (UvoProcessor& processor, juce::ComboBox& box)
 {
-    stepPreset (box, -1);
+    return stepPreset (processor, box, -1);
 }
 
-bool onPresetSelected (UvoProcessor& processor, juce::ComboBox& box, const std::function<void()>& savePresetAs)
+juce::Result loadPresetItem (UvoProcessor& processor, juce::ComboBox& box, int id)
+{
+    auto& state = processor.engine.engineState;
+    const auto title = box.getItemText (box.indexOfItemId (id));
+    const auto bank = state.getBankName (id);
+
+    auto problem = PresetFiles::ReadProblem::unreadable;
+    std::string text;
+    if (const auto folder = bankFolder (processor, bank); folder != juce::File() && title.isNotEmpty())
+        if (const auto file = PresetFiles::fileForTitle (folder, title); file.getParentDirectory() == folder)
+            text = PresetFiles::read (file.getFullPathName(), problem);
+
+    juce::String why;
+    switch (problem)
+    {
+        case PresetFiles::ReadProblem::empty:      why = "the file is empty"; break;
+        case PresetFiles::ReadProblem::tooLarge:   why = "the file is too large"; break;
+        case PresetFiles::ReadProblem::unreadable: why = "the file cannot be read"; break;
+        case PresetFiles::ReadProblem::none:       break;
+    }
+    // UTF-16 text can grow past the cap on its way to UTF-8, which the loader refuses as well.
+    if (why.isEmpty() && text.size() > PresetText::maxPresetBytes)
+        why = "the file is too large";
+    if (why.isEmpty() && ! state.loadPreset (std::move (text)))
+        why = "it is not a preset file";
+    if (why.isNotEmpty())
+        return juce::Result::fail ("\"" + title + "\" cannot be loaded: " + why + ".");
+
+    processor.presetSubdir = bank;
+    processor.presetName = title;
+    processor.presetChanged = 0;
+    box.setSelectedId (id, juce::dontSendNotification);
+    return juce::Result::ok();
+}
+
+bool onPresetSelected (UvoProcessor& processor, juce::ComboBox& box, const std::function<void()>& savePresetAs,
+                       const std::function<void (const juce::String&)>& tellUser)
 {
     const int id = box.getSelectedId();
     if (id == saveAsItemId)
@@ -212,39 +289,21 @@ bool onPresetSelected (UvoProcessor& processor, juce::ComboBox& box, const std::
         return false;
     }
 
-    auto& state = processor.engine.engineState;
-    const auto title = box.getItemText (box.indexOfItemId (id));
-    const auto bank = state.getBankName (id);
-
-    const auto previousName = processor.presetName;
-    const auto previousBank = processor.presetSubdir;
-    processor.presetSubdir = bank;
-    processor.presetName = title;
-
-    std::string text;
-    if (const auto folder = bankFolder (processor, bank); folder != juce::File() && title.isNotEmpty())
-        if (const auto file = folder.getChildFile (title + presetExtension); file.getParentDirectory() == folder)
-            text = EngineState::readPresetFile (file.getFullPathName());
-
-    if (text.empty())
+    // No item (the box cleared): nothing was picked, so the box only goes back to the current preset.
+    if (id == 0)
     {
-        box.setTextWhenNothingSelected (title);
-        box.setSelectedId (0, juce::dontSendNotification);
-        return false;
-    }
-
-    if (! state.loadPreset (std::move (text)))
-    {
-        // Not a preset: nothing was applied, so the current preset and its mark stay as they were.
-        processor.presetName = previousName;
-        processor.presetSubdir = previousBank;
         selectCurrentPreset (processor, box);
         return false;
     }
 
-    processor.presetChanged = 0;
-    box.setSelectedId (id, juce::dontSendNotification);
-    return true;
+    const auto result = loadPresetItem (processor, box, id);
+    if (result.wasOk())
+        return true;
+
+    selectCurrentPreset (processor, box);
+    if (tellUser)
+        tellUser (result.getErrorMessage());
+    return false;
 }
 
 std::unique_ptr<juce::FileChooser> createSaveChooser (UvoProcessor& processor, juce::String& whyNot)

@@ -25,7 +25,11 @@ constexpr int bankIdStep = 1000000;
 /** Rescans the banks, adds one submenu per bank other than the user bank to root, hands back the user titles. */
 void scanPresetBanks (UvoProcessor& processor, juce::StringArray& userTitles, juce::PopupMenu& root);
 
-/** Rebuilds the whole item list of the box. */
+/**
+    Rebuilds the whole item list of the box. Picking the preset item that is already selected from
+    the box's menu sends it to the box's change handler again (the box itself reports only a changed
+    selection), so that the preset can be loaded again.
+*/
 void buildPresetMenu (UvoProcessor& processor, juce::ComboBox& box);
 
 /** Id of the box item that shows the preset title of the bank folder, or -1. */
@@ -35,20 +39,32 @@ int findPresetItemId (UvoProcessor& processor, juce::ComboBox& box, const juce::
 void selectCurrentPreset (UvoProcessor& processor, juce::ComboBox& box);
 
 /**
-    Steps the box to the next / previous preset item with asynchronous notification, wrapping around
-    and stepping over the actions; without any preset item it selects nothing.
+    The previous / next buttons: steps from the selected item to the next / previous preset item,
+    wrapping around (next from the last item to the first preset, previous from the first preset to
+    the last item) and stepping over the actions, and loads it. An item that is refused is skipped
+    silently in the same direction, until a preset loads or every other preset item was tried once;
+    then nothing changes. Returns true when a preset was loaded.
 */
-void selectNextPreset (juce::ComboBox& box);
-void selectPreviousPreset (juce::ComboBox& box);
+bool selectNextPreset (UvoProcessor& processor, juce::ComboBox& box);
+bool selectPreviousPreset (UvoProcessor& processor, juce::ComboBox& box);
 
 /**
-    Handles a change of the box's selection: id 1 calls savePresetAs, id 2 rescans, any other id
-    loads its preset file. Returns true only when a preset was loaded. A file that is missing, empty
-    or unreadable (not a regular file, over 1 MiB) names the current preset and shows its title with
-    nothing selected; a text that is refused (not strict plain XML, another root) changes nothing:
-    the preset identity, its modified mark and the selection stay as they were.
+    Loads the preset file of the item id and makes it the current preset: its name and bank, no
+    modified mark, the item selected without notifying. A file that gives no text (missing, empty,
+    not a regular file, over 1 MiB) is refused like a text that is not a preset (not strict plain
+    XML, another root): nothing is applied and the preset identity, its mark and the box stay as
+    they were. A refusal carries the text to show the user: which preset, and why in a few words.
 */
-bool onPresetSelected (UvoProcessor& processor, juce::ComboBox& box, const std::function<void()>& savePresetAs);
+juce::Result loadPresetItem (UvoProcessor& processor, juce::ComboBox& box, int id);
+
+/**
+    Handles a change of the box's selection: id 1 calls savePresetAs, id 2 rescans, a preset item
+    is loaded by loadPresetItem. When that refuses the file, the box goes back to the current preset
+    and tellUser (if any) gets the text to show. Picking the selected preset item again from the
+    menu reaches this handler too, so it reloads the preset. Returns true only when a preset was loaded.
+*/
+bool onPresetSelected (UvoProcessor& processor, juce::ComboBox& box, const std::function<void()>& savePresetAs,
+                       const std::function<void (const juce::String&)>& tellUser = {});
 
 /**
     Makes the Save As dialog ("Enter file name to save", in the user folder, on the current
