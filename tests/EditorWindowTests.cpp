@@ -2,11 +2,15 @@
 // ctest runs these on a private Xvfb display (tests/ui/with-xvfb.sh); without a display they skip.
 
 #include "EditorTestSupport.h"
+#include "PresetTexts.h"
+#include "ScopedHome.h"
 #include "support/DisplaySupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 using namespace corvantis;
 
@@ -154,4 +158,86 @@ TEST_F (EditorWindow, SaveWithoutADialogTellsTheUserAndSurvivesClosing)
 
     rig->close();
     runMessageLoop (200);
+}
+
+TEST_F (EditorWindow, PresetsThroughTheButtonsAndTheRealMenu)
+{
+    // A user folder after a bad day, under a HOME of its own: Alpha (DECAY 13), Beta (0 bytes), Gamma (random bytes).
+    ScopedHome home;
+    const auto userFolder = home.folder / ".config" / "Corvantis" / "User";
+    std::filesystem::create_directories (userFolder);
+    std::ofstream (userFolder / "Alpha.CorvantisPreset", std::ios::binary) << presettexts::withValue ("dk", "13.0");
+    std::ofstream (userFolder / "Beta.CorvantisPreset", std::ios::binary);
+    {
+        std::ofstream gamma (userFolder / "Gamma.CorvantisPreset", std::ios::binary);
+        juce::Random random (21);
+        for (int i = 0; i < 4096; ++i)
+            gamma.put (static_cast<char> (random.nextInt (256)));
+    }
+    rig->close();
+    rig->open();
+    auto& editor = *rig->editor;
+    editor.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    editor.setVisible (true);
+    runMessageLoop (100);
+    auto& box = editor.presetBox;
+    auto& processor = *rig->processor;
+
+    auto expectPlaying = [&] (const char* name, float decay, int mark)
+    {
+        EXPECT_EQ (box.getText(), name);
+        EXPECT_EQ (processor.presetName, name);
+        EXPECT_EQ (plainValue (processor, decayId), decay);
+        EXPECT_EQ (processor.presetChanged.load(), mark);
+    };
+    // Opens the box's own menu, moves down from the highlighted (selected) item and picks, by keys.
+    auto pickFromMenu = [&] (int downPresses)
+    {
+        box.showPopup();
+        runMessageLoop (200);
+        auto* menu = juce::Component::getCurrentlyModalComponent();
+        ASSERT_NE (menu, nullptr) << "the menu is open";
+        for (int i = 0; i < downPresses; ++i)
+            menu->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+        menu->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        runMessageLoop (200);
+    };
+    auto userWasTold = [] (const char* title)
+    {
+        auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent());
+        const bool told = alert != nullptr && alert->getName() == title;
+        juce::ModalComponentManager::getInstance()->cancelAllModalComponents();
+        runMessageLoop (100);
+        return told;
+    };
+
+    // From Default, previous twice: Classic, then past Gamma and Beta to Alpha, without a word.
+    editor.previousPresetButton.triggerClick();
+    runMessageLoop (100);
+    EXPECT_EQ (box.getText(), "Classic");
+    editor.previousPresetButton.triggerClick();
+    runMessageLoop (100);
+    expectPlaying ("Alpha", 13.0f, 0);
+    EXPECT_EQ (openModalWindows(), 0);
+
+    // Beta and then Gamma picked from the menu: refused, the user is told, Alpha still plays.
+    pickFromMenu (1);
+    expectPlaying ("Alpha", 13.0f, 0);
+    EXPECT_TRUE (userWasTold ("Preset not loaded")) << "Beta";
+    pickFromMenu (2);
+    expectPlaying ("Alpha", 13.0f, 0);
+    EXPECT_TRUE (userWasTold ("Preset not loaded")) << "Gamma";
+
+    // A knob moved, then Alpha picked again: its values are back and the mark is gone.
+    editor.decayKnob.setValue (70.0, juce::sendNotificationSync);
+    runMessageLoop (100);
+    expectPlaying ("Alpha", 70.0f, 1);
+    EXPECT_EQ (editor.changedMarker.getText(), "*");
+    pickFromMenu (0);
+    expectPlaying ("Alpha", 13.0f, 0);
+    EXPECT_EQ (editor.changedMarker.getText(), " ");
+    EXPECT_EQ (openModalWindows(), 0);
+
+    rig->close();
+    runMessageLoop (100);
 }

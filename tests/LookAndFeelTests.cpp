@@ -233,6 +233,29 @@ TEST (ComboLook, SelectorIsAFlatBoxWithSquareCornersAndPresetBoxOnlyItsArrow)
     EXPECT_GT (area.getHeight(), 7) << "wider than the selectors' 2-pixel stroke";
 }
 
+TEST (ComboLook, SelectorNamesKeepClearOfTheChevronAtEveryWindowSize)
+{
+    // Names are measured, not read from pixels: where the label's text may go and whether the
+    // longest names fit there without an ellipsis at the framework's strongest squeeze.
+    EditorRig rig;
+    auto& editor = *rig.editor;
+    const float squeeze = juce::Font::getDefaultMinimumHorizontalScaleFactor();
+    for (int width = editorMinWidth; width <= editorMaxWidth; ++width)
+    {
+        editor.setSize (width, juce::roundToInt (width * 775.0 / 600.0));
+        auto& box = editor.algorithmBoxes[0];
+        auto* label = dynamic_cast<juce::Label*> (box.getChildComponent (0));
+        ASSERT_NE (label, nullptr);
+
+        const auto textArea = label->getBorderSize().subtractedFrom (label->getBounds());
+        const auto chevron = DrawingRules::comboArrowPath (box.getWidth(), box.getHeight()).getBounds().expanded (1.0f); // its 2-pixel stroke
+        EXPECT_LE (static_cast<float> (textArea.getRight() + 3), chevron.getX()) << "window " << width << " wide";
+        for (const auto& name : algorithmNames)
+            EXPECT_LT (label->getFont().getStringWidthFloat (name) * squeeze, static_cast<float> (textArea.getWidth()))
+                << name << " in a window " << width << " wide";
+    }
+}
+
 TEST (PopupLook, ItemAndSeparatorSizes)
 {
     UvoLookAndFeel look;

@@ -33,8 +33,8 @@ int main (int argc, char** argv)
     }
 
     const juce::File output = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
-    const int width = argc == 4 ? std::atoi (argv[2]) : editorMaxWidth;
-    const int height = argc == 4 ? std::atoi (argv[3]) : editorMaxHeight;
+    const int width = argc >= 4 ? std::atoi (argv[2]) : editorMaxWidth;
+    const int height = argc >= 4 ? std::atoi (argv[3]) : editorMaxHeight;
 
     // The processor installs preset folders under HOME: keep the user's own folder untouched.
     const auto home = juce::File::createTempFile ("corvantis-shot-home");

@@ -101,12 +101,15 @@ void UvoLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& lab
     if (box.getHeight() >= fullSizeBoxHeight)
     {
         juce::LookAndFeel_V4::positionComboBoxText (box, label);
+        // The label's own margins, also after the window was smaller and narrowed them.
+        label.setBorderSize ({ 1, 5, 1, 5 });
         return;
     }
 
-    // The chevron keeps its pixel size while the box shrinks: give the name the room up to it.
-    label.setBounds (1, 1, juce::jmax (0, box.getWidth() - 28), juce::jmax (0, box.getHeight() - 2));
-    label.setBorderSize ({ 1, 3, 1, 1 });
+    // The chevron keeps its pixel size while the box shrinks, and its stroke starts 28 pixels from
+    // the right edge: the name ends 3 pixels before that, so that even squeezed it never touches it.
+    label.setBounds (1, 1, juce::jmax (0, box.getWidth() - 31), juce::jmax (0, box.getHeight() - 2));
+    label.setBorderSize ({ 1, 2, 1, 1 });
     label.setFont (getComboBoxFont (box));
 }
 
