@@ -395,6 +395,7 @@ void GenericEditor::onNextPresetClicked()
     if (selectNextPreset())
         repaint (wholeDesign);
 }
+
 void GenericEditor::onSaveClicked() { savePresetAs (presetBox); }
 void GenericEditor::onPreviousAlgorithmClicked (int i) { selectPreviousAlgorithm (i); }
 void GenericEditor::onNextAlgorithmClicked (int i) { selectNextAlgorithm (i); }
