@@ -4,11 +4,13 @@
 // what single frames give.
 #include "support/AlgorithmChecks.h"
 #include "support/AlgorithmRig.h"
+#include "support/BlockRender.h"
 #include "support/NoiseSupport.h"
 #include "support/ParameterSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -297,11 +299,20 @@ TEST_P (UnplayableSlot, PlaysSilence)
             const auto [l, r] = rig.process (noise.next (0.5f), noise.next (0.5f));
             ASSERT_TRUE (l == 0.0f && r == 0.0f) << i;
         }
+
+        // A run of frames too, its outputs and the slot's.
+        std::vector<float> in (2 * 300), out (in.size(), 1.0f);
+        for (auto& x : in)
+            x = noise.next (0.5f);
+        s.outLeft = s.outRight = 1.0f;
+        rig.algo->processRun ({ in.data(), out.data(), 300, 0.5f });
+        EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float y) { return y == 0.0f; }));
+        EXPECT_TRUE (s.outLeft == 0.0f && s.outRight == 0.0f);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P (RingAlgorithms, UnplayableSlot,
-                          testing::Values (cell, rod, can, reverdox, skynet1, skynet2, shimup1, shimup2, shimdown), rowName);
+                          testing::Values (cell, rod, can, reverdox, skynet1, skynet2, shimup1, shimup2, shimdown, cleanCrush), rowName);
 // ---------------------------------------------------------------------------------------------
 // A run of frames gives exactly what the same frames one call at a time give: the outputs, the
 // ring, the write index and the LFO phases, over more than a whole turn of the ring, with runs of
