@@ -87,25 +87,23 @@ std::vector<float> render (const Patch& patch, double rate, int blockSize)
     const int total = static_cast<int> (rate) * 2;
     std::vector<float> out;
     out.reserve (static_cast<size_t> (total) * 2);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-    for (int done = 0; done < total; done += blockSize)
+    const auto fill = [&noise, total] (const RenderBlock& block)
     {
-        const int n = std::min (blockSize, total - done);
-        buffer.setSize (2, n, false, false, true);
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < block.size(); ++i)
         {
-            const float a = done + i < total / 4 ? 0.1f : 0.0f;
-            buffer.setSample (0, i, noise.next (a));
-            buffer.setSample (1, i, noise.next (a));
+            const float a = block.start + i < total / 4 ? 0.1f : 0.0f;
+            block.buffer.setSample (0, i, noise.next (a));
+            block.buffer.setSample (1, i, noise.next (a));
         }
-        processor.processBlock (buffer, midi);
-        for (int i = 0; i < n; ++i)
+    };
+    renderBlocks (processor, total, { blockSize }, fill, [&out] (const RenderBlock& block)
+    {
+        for (int i = 0; i < block.size(); ++i)
         {
-            out.push_back (buffer.getSample (0, i));
-            out.push_back (buffer.getSample (1, i));
+            out.push_back (block.buffer.getSample (0, i));
+            out.push_back (block.buffer.getSample (1, i));
         }
-    }
+    });
     return out;
 }
 
