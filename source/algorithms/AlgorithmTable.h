@@ -54,10 +54,6 @@ using AlgorithmTable = std::remove_const_t<decltype (algorithmTable)>;
 
 constexpr int numAlgorithms = static_cast<int> (std::tuple_size_v<AlgorithmTable>);
 
-/** The class at row `index`. */
-template <int index>
-using AlgorithmAt = typename std::tuple_element_t<static_cast<size_t> (index), AlgorithmTable>::Type;
-
 namespace detail
 {
 template <typename Algo, typename... Rows>
@@ -69,6 +65,13 @@ constexpr int rowOf (const std::tuple<Rows...>*) noexcept
             return i;
     return -1;
 }
+
+template <typename Algo>
+struct RowOf
+{
+    static constexpr int value = rowOf<Algo> (static_cast<const AlgorithmTable*> (nullptr));
+    static_assert (value >= 0, "the class is not in the algorithm table");
+};
 
 template <typename Fn, int... indices>
 constexpr void forEachRow (Fn& fn, std::integer_sequence<int, indices...>)
@@ -88,7 +91,7 @@ struct InstancesOf<count, std::tuple<Rows...>>
 
 /** The row of Algo in the table. */
 template <typename Algo>
-inline constexpr int algorithmIndex = detail::rowOf<Algo> (static_cast<const AlgorithmTable*> (nullptr));
+inline constexpr int algorithmIndex = detail::RowOf<Algo>::value;
 
 /** Calls fn (index, row) for every row in order; index is a std::integral_constant, row an AlgorithmRow. */
 template <typename Fn>
