@@ -28,9 +28,10 @@ DspEngine::DspEngine (UvoProcessor& p, juce::AudioProcessorValueTreeState& state
 {
     forEachAlgorithm ([this] (auto row, const auto&)
     {
-        auto& column = std::get<row()> (instances);
+        constexpr int r = decltype (row)::value;
+        auto& column = std::get<r> (instances);
         for (int c = 0; c < 4; ++c)
-            algorithms[row()][c] = &column[static_cast<size_t> (c)];
+            algorithms[r][c] = &column[static_cast<size_t> (c)];
     });
 }
 
