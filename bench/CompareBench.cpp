@@ -49,7 +49,7 @@ std::unique_ptr<UvoProcessor> makeProcessor (double rate, std::vector<int> selec
     if (selectors.size() == 1)
     {
         for (int i = 1; i < numSelectors; ++i)
-            setPlain (*processor, algorithmIds[i], 11.0f);
+            setPlain (*processor, algorithmIds[i], static_cast<float> (algorithmIndex<AlgoSilence>));
         setPlain (*processor, blendXId, 0.0f);
         setPlain (*processor, blendYId, 100.0f);
     }

@@ -118,7 +118,7 @@ void algorithmInOneSlot (benchmark::State& state)
 } // namespace
 
 BENCHMARK (processBlockDefault)->Arg (48000)->Arg (192000)->Unit (benchmark::kMicrosecond);
-BENCHMARK (algorithmInOneSlot)->ArgsProduct ({ benchmark::CreateDenseRange (0, 11, 1), { 48000, 192000 } })->Unit (benchmark::kMicrosecond);
-BENCHMARK (processBlockOneAlgorithm)->ArgsProduct ({ benchmark::CreateDenseRange (0, 11, 1), { 48000, 192000 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (algorithmInOneSlot)->ArgsProduct ({ benchmark::CreateDenseRange (0, numAlgorithms - 1, 1), { 48000, 192000 } })->Unit (benchmark::kMicrosecond);
+BENCHMARK (processBlockOneAlgorithm)->ArgsProduct ({ benchmark::CreateDenseRange (0, numAlgorithms - 1, 1), { 48000, 192000 } })->Unit (benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

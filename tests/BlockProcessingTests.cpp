@@ -3,6 +3,7 @@
 // exactly what processing frame by frame gives, to the bit.
 #include "processor/UvoProcessor.h"
 #include "processor/Vocabulary.h"
+#include "support/BlockRender.h"
 #include "support/ParameterSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@ using namespace corvantis;
 
 namespace
 {
+using testsupport::RenderBlock;
+using testsupport::renderBlocks;
 using testsupport::setPlain;
 
 struct BlockCase
@@ -55,7 +58,7 @@ TEST (BlockProcessing, HeldControlsGiveTheFrameByFrameOutputToTheBit)
     constexpr double rate = 48000.0;
     const int frames = static_cast<int> (rate * 3.5);
     const int burstAt = static_cast<int> (rate * 3.0);
-    const int blockSizes[] { 480, 7, 1000, 64, 129 };
+    const std::vector<int> blockSizes { 480, 7, 1000, 64, 129 };
 
     for (const auto& c : cases)
     {
@@ -64,38 +67,40 @@ TEST (BlockProcessing, HeldControlsGiveTheFrameByFrameOutputToTheBit)
         auto frameByFrame = makePrepared (c, rate);
 
         juce::Random random (7);
-        juce::AudioBuffer<float> buffer (2, 1000);
-        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> input;
         int mismatches = 0;
         int firstMismatch = -1;
 
-        for (int start = 0, k = 0; start < frames; ++k)
+        const auto fill = [&] (const RenderBlock& block)
         {
-            const int n = std::min (blockSizes[k % static_cast<int> (std::size (blockSizes))], frames - start);
-            buffer.setSize (2, n, false, false, true);
-            for (int i = 0; i < n; ++i)
+            auto& buffer = block.buffer;
+            for (int i = 0; i < block.size(); ++i)
             {
-                const bool burst = c.hugeBurst && start + i >= burstAt && start + i < burstAt + 480;
+                const int frame = block.start + i;
+                const bool burst = c.hugeBurst && frame >= burstAt && frame < burstAt + 480;
                 const float huge = std::numeric_limits<float>::max();
                 buffer.setSample (0, i, burst ? ((i / 3) % 2 == 0 ? huge : -huge) : random.nextFloat() * 0.5f - 0.25f);
-                buffer.setSample (1, i, burst ? huge : (start + i < frames / 2 ? random.nextFloat() * 0.3f - 0.15f : 0.0f));
+                buffer.setSample (1, i, burst ? huge : (frame < frames / 2 ? random.nextFloat() * 0.3f - 0.15f : 0.0f));
             }
-            const juce::AudioBuffer<float> input (buffer);
-            blocks->processBlock (buffer, midi);
+            input.makeCopyOf (buffer);
+        };
 
+        const auto compare = [&] (const RenderBlock& block)
+        {
             juce::ScopedNoDenormals noDenormals;
             frameByFrame->engine.updateBlendWeights();
-            for (int i = 0; i < n; ++i)
+            for (int i = 0; i < block.size(); ++i)
             {
                 frameByFrame->engine.processSample (input.getSample (0, i), input.getSample (1, i));
-                if (! sameBits (buffer.getSample (0, i), frameByFrame->engine.outLeft)
-                    || ! sameBits (buffer.getSample (1, i), frameByFrame->engine.outRight))
+                if (! sameBits (block.buffer.getSample (0, i), frameByFrame->engine.outLeft)
+                    || ! sameBits (block.buffer.getSample (1, i), frameByFrame->engine.outRight))
                 {
-                    firstMismatch = mismatches++ == 0 ? start + i : firstMismatch;
+                    firstMismatch = mismatches++ == 0 ? block.start + i : firstMismatch;
                 }
             }
-            start += n;
-        }
+        };
+
+        renderBlocks (*blocks, frames, blockSizes, fill, compare);
         EXPECT_EQ (mismatches, 0) << "first at frame " << firstMismatch;
     }
 }

@@ -165,10 +165,18 @@ TEST (EditorLayout, UntrustedSizesAreHeldToTheWindowLimits)
         EXPECT_GE (editor.decayKnob.getWidth(), 111);
         EXPECT_LE (editor.decayKnob.getWidth(), 166);
 
-        // Painting never makes a picture larger than the largest window.
-        juce::Image canvas (juce::Image::ARGB, 600, 775, true);
-        juce::Graphics g (canvas);
-        editor.paint (g);
+        // Painting draws the background at that size, whatever size the component was given.
+        editor.backgroundImage = flatImage (600, 775, juce::Colours::red);
+        juce::Image canvas (juce::Image::ARGB, 700, 900, true);
+        {
+            juce::Graphics g (canvas);
+            editor.paint (g);
+        }
+        const int w = stored.x, h = stored.y;
+        EXPECT_EQ (canvas.getPixelAt (w - 2, 1), juce::Colours::red);
+        EXPECT_EQ (canvas.getPixelAt (1, h - 2), juce::Colours::red);
+        EXPECT_EQ (canvas.getPixelAt (w + 1, 1).getAlpha(), 0);
+        EXPECT_EQ (canvas.getPixelAt (1, h + 1).getAlpha(), 0);
     }
 }
 
@@ -391,9 +399,17 @@ TEST (EditorPad, BackgroundFollowsBypass)
     EXPECT_EQ (bypassed.getPixelAt (300, 30), juce::Colours::blue);
     EXPECT_EQ (bypassed.getPixelAt (299, 424), juce::Colours::blue) << "no pad while bypassed";
 
-    // A picture that did not decode draws nothing; the window still paints.
+    // A picture that did not decode draws nothing, not even the last good one; the widgets still paint.
     e.bypassedBackgroundImage = {};
-    render (e);
+    const auto undecoded = render (e);
+    EXPECT_EQ (undecoded.getPixelAt (300, 30).getAlpha(), 0);
+    EXPECT_EQ (undecoded.getPixelAt (299, 424).getAlpha(), 0);
+    const auto toggle = e.bypassButton.getBounds();
+    int drawn = 0;
+    for (int y = toggle.getY(); y < toggle.getBottom(); ++y)
+        for (int x = toggle.getX(); x < toggle.getRight(); ++x)
+            drawn += undecoded.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+    EXPECT_GT (drawn, toggle.getWidth() * toggle.getHeight() / 4) << "the bypass toggle";
 }
 
 //==============================================================================

@@ -17,21 +17,21 @@ namespace corvantis
 
 namespace enginetest
 {
-/** Algorithm indices (rows of the engine's table, choice indices of the selectors). */
+/** Algorithm indices (rows of the algorithm table, choice indices of the selectors). */
 enum Algo : int
 {
-    cell = 0,
-    rod = 1,
-    can = 2,
-    reverdox = 3,
-    skynet1 = 4,
-    skynet2 = 5,
-    shimup1 = 6,
-    shimup2 = 7,
-    shimdown = 8,
-    cleanCrush = 9,
-    whiteNoise = 10,
-    silence = 11
+    cell = algorithmIndex<AlgoRoom>,
+    rod = algorithmIndex<AlgoPlate>,
+    can = algorithmIndex<AlgoSpring3>,
+    reverdox = algorithmIndex<AlgoPingpong>,
+    skynet1 = algorithmIndex<AlgoSkynet1>,
+    skynet2 = algorithmIndex<AlgoSkynet2>,
+    shimup1 = algorithmIndex<AlgoShimnew>,
+    shimup2 = algorithmIndex<AlgoShim2>,
+    shimdown = algorithmIndex<AlgoShimdown>,
+    cleanCrush = algorithmIndex<AlgoWarp>,
+    whiteNoise = algorithmIndex<AlgoNoise>,
+    silence = algorithmIndex<AlgoSilence>
 };
 
 /** Sets a parameter to a plain value (gain, Hz, percent or choice index) the way the host or editor does. */

@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "support/BlockRender.h"
 
 #include <gtest/gtest.h>
 
@@ -878,33 +879,31 @@ TEST (Engine, RandomSwitchingAtEveryRateStaysFiniteAndBounded)
 
         juce::Random random (static_cast<int64_t> (rate));
         TestNoise noise;
-        juce::MidiBuffer midi;
-        juce::AudioBuffer<float> buffer (2, 512);
         float peak = 0.0f;
 
-        for (int b = 0; b < 120; ++b)
+        const auto switchAndFill = [&] (const testsupport::RenderBlock& block)
         {
-            if (b % 5 == 0)
+            if (block.index % 5 == 0)
                 setPlain (*processor, algorithmIds[random.nextInt (4)], static_cast<float> (random.nextInt (numAlgorithms)));
-            if (b % 17 == 0)
+            if (block.index % 17 == 0)
             {
                 setPlain (*processor, warpId, random.nextFloat() * 100.0f);
                 setPlain (*processor, lowPassId, 200.0f + random.nextFloat() * 19800.0f);
                 setPlain (*processor, blendXId, random.nextFloat() * 100.0f);
                 setPlain (*processor, blendYId, random.nextFloat() * 100.0f);
             }
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < 512; ++i)
-                    buffer.setSample (ch, i, noise.next());
-            processor->processBlock (buffer, midi);
-            for (int ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < 512; ++i)
-                {
-                    const float y = buffer.getSample (ch, i);
-                    ASSERT_TRUE (std::isfinite (y)) << "block " << b;
-                    peak = std::max (peak, std::abs (y));
-                }
-        }
+            block.fillChannels ([&noise] { return noise.next(); });
+        };
+        testsupport::renderBlocks (*processor, 120 * 512, { 512 }, switchAndFill, [&peak] (const testsupport::RenderBlock& block)
+        {
+            block.forEachSample ([&] (int, int, float y)
+            {
+                ASSERT_TRUE (std::isfinite (y)) << "block " << block.index;
+                peak = std::max (peak, std::abs (y));
+            });
+        });
+        if (HasFatalFailure())
+            return;
         EXPECT_LT (peak, 50.0f);
         for (int s = 0; s < 4; ++s)
             EXPECT_EQ (processor->engine.slots[s].writeIndex % 2u, 0u);

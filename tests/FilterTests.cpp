@@ -1,5 +1,6 @@
 #include "EngineTestSupport.h"
 #include "filters/Filters.h"
+#include "support/BlockRender.h"
 
 #include <gtest/gtest.h>
 
@@ -247,21 +248,15 @@ TEST (Filters, WholeProcessorStaysFiniteAtEveryRateWithTheDefaultLowPass)
         auto processor = makeProcessor (rate);
         prepare (*processor, rate);
         TestNoise noise;
-        juce::MidiBuffer midi;
-        juce::AudioBuffer<float> buffer (2, 512);
 
         auto runBlocks = [&] (int blocks)
         {
-            for (int b = 0; b < blocks; ++b)
-            {
-                for (int ch = 0; ch < 2; ++ch)
-                    for (int i = 0; i < 512; ++i)
-                        buffer.setSample (ch, i, noise.next());
-                processor->processBlock (buffer, midi);
-                for (int ch = 0; ch < 2; ++ch)
-                    for (int i = 0; i < 512; ++i)
-                        ASSERT_TRUE (std::abs (buffer.getSample (ch, i)) < 100.0f) << "block " << b << " frame " << i;
-            }
+            testsupport::renderBlocks (
+                *processor, blocks * 512, { 512 }, [&noise] (const testsupport::RenderBlock& block) { block.fillChannels ([&noise] { return noise.next(); }); },
+                [] (const testsupport::RenderBlock& block)
+                {
+                    block.forEachSample ([&block] (int, int i, float y) { ASSERT_TRUE (std::abs (y) < 100.0f) << "block " << block.index << " frame " << i; });
+                });
         };
 
         // The default LPF (20000 Hz) is crossfaded out, but the low-pass runs and keeps its history.

@@ -4,6 +4,7 @@
 // not for correctness, so an optimisation that alters one bit fails here.
 #include "processor/UvoProcessor.h"
 #include "processor/Vocabulary.h"
+#include "support/BlockRender.h"
 #include "support/ParameterSupport.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +24,10 @@ const double goldenRates[] { 44100.0, 48000.0, 96000.0, 192000.0 };
 constexpr double renderSeconds = 2.5;
 constexpr double spikeSeconds = 1.2;
 // Block sizes cycle through this list, so each render also crosses odd block boundaries.
-const int blockPattern[] { 512, 1, 17, 4096, 333, 64 };
+const std::vector<int> blockPattern { 512, 1, 17, 4096, 333, 64 };
 
+using testsupport::RenderBlock;
+using testsupport::renderBlocks;
 using testsupport::setPlain;
 
 /** A parameter change applied before the first block that starts at or after timeSeconds. */
@@ -99,37 +102,29 @@ struct GoldenRenderResult
 GoldenRenderResult renderHash (UvoProcessor& processor, double rate, const std::vector<Event>& events, bool hugeSpikes)
 {
     const auto input = makeGoldenInput (rate, hugeSpikes);
-    const int frames = static_cast<int> (input.size() / 2);
-    juce::AudioBuffer<float> buffer (2, 4096);
-    juce::MidiBuffer midi;
     const int spikeAt = static_cast<int> (rate * spikeSeconds);
     const int spikeRecovery = static_cast<int> (rate * 0.1);
     GoldenRenderResult result;
     size_t nextEvent = 0;
 
-    for (int start = 0, b = 0; start < frames; ++b)
+    const auto fill = [&] (const RenderBlock& block)
     {
-        while (nextEvent < events.size() && static_cast<double> (start) >= events[nextEvent].timeSeconds * rate)
+        while (nextEvent < events.size() && static_cast<double> (block.start) >= events[nextEvent].timeSeconds * rate)
         {
             setPlain (processor, *events[nextEvent].id, events[nextEvent].plainValue);
             ++nextEvent;
         }
+        block.fillFrom (input);
+    };
 
-        const int n = std::min (blockPattern[b % static_cast<int> (std::size (blockPattern))], frames - start);
-        buffer.setSize (2, n, false, false, true);
-        for (int i = 0; i < n; ++i)
-        {
-            buffer.setSample (0, i, input[static_cast<size_t> (2 * (start + i))]);
-            buffer.setSample (1, i, input[static_cast<size_t> (2 * (start + i) + 1)]);
-        }
-        processor.processBlock (buffer, midi);
-
-        for (int i = 0; i < n; ++i)
+    const auto hash = [&] (const RenderBlock& block)
+    {
+        for (int i = 0; i < block.size(); ++i)
             for (int c = 0; c < 2; ++c)
             {
                 uint32_t bits;
-                const float y = buffer.getSample (c, i);
-                const bool nearSpikes = start + i >= spikeAt && start + i < spikeAt + spikeRecovery;
+                const float y = block.buffer.getSample (c, i);
+                const bool nearSpikes = block.start + i >= spikeAt && block.start + i < spikeAt + spikeRecovery;
                 result.finiteOutsideSpikes = result.finiteOutsideSpikes && (nearSpikes || std::isfinite (y));
                 result.peak = std::max (result.peak, std::abs (y));
                 std::memcpy (&bits, &y, sizeof bits);
@@ -139,8 +134,9 @@ GoldenRenderResult renderHash (UvoProcessor& processor, double rate, const std::
                     result.hash *= 0x100000001b3ull;
                 }
             }
-        start += n;
-    }
+    };
+
+    renderBlocks (processor, static_cast<int> (input.size() / 2), blockPattern, fill, hash);
     return result;
 }
 

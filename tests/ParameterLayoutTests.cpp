@@ -14,24 +14,25 @@ struct LayoutRow
     const char* name;
     float start, end, interval, skew, defaultValue;
     bool meta;
+    const char* defaultText; // the default as hosts show it: the parameter's own text function
 };
 
-// Host order, ids, names, ranges and defaults of the fourteen parameters.
+// Host order, ids, names, ranges, defaults and default texts of the fourteen parameters.
 const LayoutRow layoutRows[] {
-    { "bp", "BYPASS", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, false },
-    { "dk", "DECAY", 0.0f, 100.0f, 0.01f, 1.0f, 50.0f, true },
-    { "vol", "LEVEL", 0.25f, 4.0f, 0.001f, 0.4306765f, 1.413f, true },
-    { "mix", "X-MIX", 0.0f, 100.0f, 0.01f, 1.0f, 50.0f, true },
-    { "lpf", "LPF", 20.0f, 20000.0f, 0.1f, 0.2299045f, 20000.0f, true },
-    { "hpf", "HPF", 20.0f, 20000.0f, 0.1f, 0.2299045f, 20.0f, true },
-    { "srr", "WARP", 0.0f, 100.0f, 0.01f, 1.0f, 100.0f, true },
-    { "blendx", "X", 0.0f, 100.0f, 0.01f, 1.0f, 50.0f, true },
-    { "blendy", "Y", 0.0f, 100.0f, 0.01f, 1.0f, 50.0f, true },
-    { "algoa", "ALGORITHM A", 0.0f, 11.0f, 1.0f, 1.0f, 4.0f, true },
-    { "algob", "ALGORITHM B", 0.0f, 11.0f, 1.0f, 1.0f, 5.0f, true },
-    { "algoc", "ALGORITHM C", 0.0f, 11.0f, 1.0f, 1.0f, 8.0f, true },
-    { "algod", "ALGORITHM D", 0.0f, 11.0f, 1.0f, 1.0f, 9.0f, true },
-    { "mixlock", "MIX LOCK", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, false },
+    { "bp", "BYPASS", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, false, "Off" },
+    { "dk", "DECAY", 0.0f, 100.0f, 0.01f, 1.0f, 50.0f, true, "50.00" },
+    { "vol", "LEVEL", 0.25f, 4.0f, 0.001f, 0.4306765f, 1.413f, true, "3.00 dB" },
+    { "mix", "X-MIX", 0.0f, 100.0f, 0.01f, 1.0f, 50.0f, true, "50.00" },
+    { "lpf", "LPF", 20.0f, 20000.0f, 0.1f, 0.2299045f, 20000.0f, true, "20.00 kHz" },
+    { "hpf", "HPF", 20.0f, 20000.0f, 0.1f, 0.2299045f, 20.0f, true, "20.0 Hz" },
+    { "srr", "WARP", 0.0f, 100.0f, 0.01f, 1.0f, 100.0f, true, "100.00" },
+    { "blendx", "X", 0.0f, 100.0f, 0.01f, 1.0f, 50.0f, true, "50.00" },
+    { "blendy", "Y", 0.0f, 100.0f, 0.01f, 1.0f, 50.0f, true, "50.00" },
+    { "algoa", "ALGORITHM A", 0.0f, 11.0f, 1.0f, 1.0f, 4.0f, true, "SKYNET1" },
+    { "algob", "ALGORITHM B", 0.0f, 11.0f, 1.0f, 1.0f, 5.0f, true, "SKYNET2" },
+    { "algoc", "ALGORITHM C", 0.0f, 11.0f, 1.0f, 1.0f, 8.0f, true, "SHIMDOWN" },
+    { "algod", "ALGORITHM D", 0.0f, 11.0f, 1.0f, 1.0f, 9.0f, true, "CLEAN CRUSH" },
+    { "mixlock", "MIX LOCK", 0.0f, 1.0f, 1.0f, 1.0f, 0.0f, false, "Off" },
 };
 } // namespace
 
@@ -56,6 +57,9 @@ TEST (ParameterLayout, HostOrderIdsNamesRangesAndDefaults)
         EXPECT_FLOAT_EQ (range.interval, row.interval);
         EXPECT_FLOAT_EQ (range.skew, row.skew);
         EXPECT_FLOAT_EQ (p->convertFrom0to1 (p->getDefaultValue()), row.defaultValue);
+        EXPECT_EQ (p->getCurrentValueAsText(), row.defaultText);
+        EXPECT_EQ (p->getLabel(), "");
+        EXPECT_EQ (p->getCategory(), juce::AudioProcessorParameter::genericParameter);
     }
 }
 
@@ -118,4 +122,18 @@ TEST (ParameterText, RangeSnapsAndClampsTextValues)
     auto* lpf = processor.apvts.getParameter ("lpf");
     EXPECT_FLOAT_EQ (lpf->convertFrom0to1 (lpf->getValueForText ("1.5khz")), 20.0f);
     EXPECT_EQ (processor.apvts.getParameter ("algoa")->getCurrentValueAsText(), "SKYNET1");
+}
+
+// Presets and hosts store a selector's choice index, so every name keeps its index for good.
+TEST (ParameterLayout, SelectorChoicesKeepTheirStoredOrder)
+{
+    const juce::StringArray expected { "CELL", "ROD", "CAN", "REVERDOX", "SKYNET1", "SKYNET2",
+                                       "SHIMUP1", "SHIMUP2", "SHIMDOWN", "CLEAN CRUSH", "WHITE NOISE", "SILENCE" };
+    UvoProcessor processor;
+    for (const auto& id : algorithmIds)
+    {
+        auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processor.apvts.getParameter (id));
+        ASSERT_NE (choice, nullptr) << id;
+        EXPECT_EQ (choice->choices, expected) << id;
+    }
 }

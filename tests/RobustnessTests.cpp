@@ -1,6 +1,7 @@
 // Whole-processor robustness: every algorithm in every slot, across sample rates and block sizes.
 #include "processor/UvoProcessor.h"
 #include "processor/Vocabulary.h"
+#include "support/BlockRender.h"
 #include "support/ParameterSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,8 @@ namespace
 const double sampleRates[] { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
 const int blockSizes[] { 1, 17, 512, 4096 };
 
+using testsupport::RenderBlock;
+using testsupport::renderBlocks;
 using testsupport::setPlain;
 
 void selectEverywhere (UvoProcessor& processor, int algorithm)
@@ -59,24 +62,15 @@ Render render (int algorithm, double sampleRate, int blockSize, const std::vecto
     out.left.reserve (static_cast<size_t> (frames));
     out.right.reserve (static_cast<size_t> (frames));
 
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-    for (int start = 0; start < frames; start += blockSize)
-    {
-        const int n = std::min (blockSize, frames - start);
-        buffer.setSize (2, n, false, false, true);
-        for (int i = 0; i < n; ++i)
-        {
-            buffer.setSample (0, i, input[static_cast<size_t> (2 * (start + i))]);
-            buffer.setSample (1, i, input[static_cast<size_t> (2 * (start + i) + 1)]);
-        }
-        processor.processBlock (buffer, midi);
-        for (int i = 0; i < n; ++i)
-        {
-            out.left.push_back (buffer.getSample (0, i));
-            out.right.push_back (buffer.getSample (1, i));
-        }
-    }
+    renderBlocks (processor, frames, { blockSize }, [&input] (const RenderBlock& block) { block.fillFrom (input); },
+                  [&out] (const RenderBlock& block)
+                  {
+                      for (int i = 0; i < block.size(); ++i)
+                      {
+                          out.left.push_back (block.buffer.getSample (0, i));
+                          out.right.push_back (block.buffer.getSample (1, i));
+                      }
+                  });
     return out;
 }
 
@@ -129,43 +123,40 @@ TEST (RobustnessAutomation, RandomAutomationAndNonFiniteBurstStayFinite)
         processor.prepareToPlay (rate, blockSize);
 
         juce::Random random (1234);
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
         const int blocks = static_cast<int> (rate * 6.0) / blockSize;
         const int burstStart = blocks / 3;
         bool finiteAfterBurst = true;
         float peak = 0.0f;
 
-        for (int b = 0; b < blocks; ++b)
+        const auto automateAndFill = [&] (const RenderBlock& block)
         {
-            if (b % 8 == 0)
+            if (block.index % 8 == 0)
                 for (auto* p : processor.getParameters())
                     if (random.nextFloat() < 0.3f)
                         p->setValueNotifyingHost (random.nextFloat());
 
-            for (int i = 0; i < blockSize; ++i)
+            for (int i = 0; i < block.size(); ++i)
             {
                 float l = random.nextFloat() - 0.5f;
                 float r = random.nextFloat() - 0.5f;
-                if (b == burstStart && i % 3 == 0)
+                if (block.index == burstStart && i % 3 == 0)
                     l = std::numeric_limits<float>::quiet_NaN();
-                if (b == burstStart && i % 5 == 0)
+                if (block.index == burstStart && i % 5 == 0)
                     r = (i % 2 == 0) ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
-                buffer.setSample (0, i, l);
-                buffer.setSample (1, i, r);
+                block.buffer.setSample (0, i, l);
+                block.buffer.setSample (1, i, r);
             }
+        };
 
-            processor.processBlock (buffer, midi);
-
-            if (b != burstStart)
-                for (int c = 0; c < 2; ++c)
-                    for (int i = 0; i < blockSize; ++i)
-                    {
-                        const float y = buffer.getSample (c, i);
-                        finiteAfterBurst = finiteAfterBurst && std::isfinite (y);
-                        peak = std::max (peak, std::abs (y));
-                    }
-        }
+        renderBlocks (processor, blocks * blockSize, { blockSize }, automateAndFill, [&] (const RenderBlock& block)
+        {
+            if (block.index != burstStart)
+                block.forEachSample ([&] (int, int, float y)
+                {
+                    finiteAfterBurst = finiteAfterBurst && std::isfinite (y);
+                    peak = std::max (peak, std::abs (y));
+                });
+        });
 
         EXPECT_TRUE (finiteAfterBurst);
         EXPECT_LT (peak, 100.0f);
@@ -177,7 +168,6 @@ TEST (RobustnessAutomation, RepreparingBetweenBlocksKeepsSlotsConsistent)
 {
     UvoProcessor processor;
     juce::Random random (99);
-    juce::MidiBuffer midi;
     const double rates[] { 44100.0, 192000.0, 22050.0, 96000.0, 48000.0, 176400.0, 88200.0 };
     const int sizes[] { 64, 4096, 1, 17, 512, 333, 2048 };
 
@@ -197,17 +187,16 @@ TEST (RobustnessAutomation, RepreparingBetweenBlocksKeepsSlotsConsistent)
             EXPECT_LE (2 * static_cast<uint64_t> (active->requiredLength), processor.engine.slots[slot].bufferLength);
         }
 
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        for (int b = 0; b < 8; ++b)
+        const auto switchAndFill = [&] (const RenderBlock& block)
         {
             selectEverywhere (processor, random.nextInt (numAlgorithms));
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < blockSize; ++i)
-                    buffer.setSample (c, i, random.nextFloat() - 0.5f);
-            processor.processBlock (buffer, midi);
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < blockSize; ++i)
-                    ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
-        }
+            block.fillChannels ([&random] { return random.nextFloat() - 0.5f; });
+        };
+        renderBlocks (processor, 8 * blockSize, { blockSize }, switchAndFill, [] (const RenderBlock& block)
+        {
+            block.forEachSample ([] (int, int, float y) { ASSERT_TRUE (std::isfinite (y)); });
+        });
+        if (HasFatalFailure())
+            return;
     }
 }

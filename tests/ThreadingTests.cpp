@@ -2,6 +2,7 @@
 // and restores the state, as hosts and the editor do. Run under ThreadSanitizer (-DCORVANTIS_TSAN=ON)
 // it must report no data race; in the ordinary build it checks that the output stays finite.
 #include "processor/UvoProcessor.h"
+#include "support/BlockRender.h"
 
 #include <gtest/gtest.h>
 
@@ -28,21 +29,16 @@ TEST (RobustnessThreads, AutomationAndStateRestoreWhileProcessing)
 
     std::thread audio ([&]
     {
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
         juce::Random random (1);
-        while (running.load())
+        const auto noise = [&random] (const testsupport::RenderBlock& block) { block.fillChannels ([&random] { return random.nextFloat() - 0.5f; }); };
+        const auto scan = [&] (const testsupport::RenderBlock& block)
         {
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < blockSize; ++i)
-                    buffer.setSample (c, i, random.nextFloat() - 0.5f);
-            processor.processBlock (buffer, midi);
-            for (int c = 0; c < 2; ++c)
-                for (int i = 0; i < blockSize; ++i)
-                    if (! std::isfinite (buffer.getSample (c, i)))
-                        allFinite = false;
+            block.forEachSample ([&] (int, int, float y) { allFinite = allFinite && std::isfinite (y); });
             ++blocksDone;
-        }
+        };
+        // Sixteen blocks at a time, until the other threads are done.
+        while (running.load())
+            testsupport::renderBlocks (processor, 16 * blockSize, { blockSize }, noise, scan);
     });
 
     std::thread automation ([&]

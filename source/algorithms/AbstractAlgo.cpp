@@ -15,6 +15,7 @@ void AbstractAlgo::bind (DspEngine& e, AlgoSlot* s, int index) noexcept
     slots = s;
     slotIndex = index;
     rateRatio = e.rateRatio;
+    smoothedDecay = &e.controls.decay.current;
 }
 
 void AbstractAlgo::registerSegment (DelaySegment& segment, float designLength) noexcept
@@ -83,11 +84,6 @@ void AbstractAlgo::outputSilence() noexcept
 
     slot().outLeft = 0.0f;
     slot().outRight = 0.0f;
-}
-
-float AbstractAlgo::currentDecay() const noexcept
-{
-    return engine->controls.decay.current;
 }
 
 } // namespace corvantis

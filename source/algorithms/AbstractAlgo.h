@@ -81,6 +81,9 @@ public:
     uint32_t tapCount = 0;
 
 protected:
+    /** The engine's smoothed DECAY, bound with the slot. */
+    const float* smoothedDecay = nullptr;
+
     AbstractAlgo (const AbstractAlgo&) = delete;
     AbstractAlgo& operator= (const AbstractAlgo&) = delete;
 
@@ -93,8 +96,8 @@ protected:
     /** Sets up LFOs 0 to 3 of the bound slot: 0 and 2 from (c02, depth02), 1 and 3 from (c13, depth13). */
     void setupLfos (float c02, float depthFrames02, float c13, float depthFrames13) noexcept;
 
-    /** Smoothed DECAY, 0..1. */
-    float currentDecay() const noexcept;
+    /** Smoothed DECAY, 0..1. Inline, so a frame step that ignores DECAY does not read it. */
+    float currentDecay() const noexcept { return *smoothedDecay; }
 
     AlgoSlot& slot() noexcept { return slots[slotIndex]; }
     const AlgoSlot& slot() const noexcept { return slots[slotIndex]; }
@@ -134,29 +137,6 @@ protected:
         algo.processFrame (run.in[2 * i], run.in[2 * i + 1], run.decay);
         run.out[2 * i] = algo.slot().outLeft;
         run.out[2 * i + 1] = algo.slot().outRight;
-    }
-
-    /** process() of a ring algorithm: one frame at the current DECAY, or silence while the slot cannot be played. */
-    template <typename Algo>
-    static void processGuarded (Algo& algo, float left, float right) noexcept
-    {
-        if (algo.slotIsPlayable())
-            algo.processFrame (left, right, algo.currentDecay());
-        else
-            algo.outputSilence();
-    }
-
-    /** processRun() of a ring algorithm: the same guard, once for the run, since only a prepare changes it. */
-    template <typename Algo>
-    static void runGuarded (Algo& algo, const FrameRun& run) noexcept
-    {
-        if (! algo.slotIsPlayable())
-        {
-            algo.outputSilence();
-            std::fill (run.out, run.out + 2 * run.count, 0.0f);
-            return;
-        }
-        runEachFrame (algo, run);
     }
 
     /** Silence out of an unplayable slot. */

@@ -159,14 +159,7 @@ forcedinline void AlgoPingpong::processFrame (float left, float right, float d) 
     s.outRight = out.right();
 }
 
-void AlgoPingpong::process (float left, float right) noexcept
-{
-    processGuarded (*this, left, right);
-}
-
-void AlgoPingpong::processRun (const FrameRun& run) noexcept
-{
-    runGuarded (*this, run);
-}
+// process and processRun, with processFrame inlined.
+template class RingAlgorithm<AlgoPingpong>;
 
 } // namespace corvantis

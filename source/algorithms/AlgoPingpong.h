@@ -1,6 +1,6 @@
 #pragma once
 
-#include "algorithms/AbstractAlgo.h"
+#include "algorithms/RingAlgorithm.h"
 
 #include <limits>
 
@@ -20,7 +20,7 @@ constexpr int pingpongTapCount = 51;
     above DECAY 75 (feedbackGain) and holds the loop at or below maxLoopGain per round trip. The
     feedback also passes a soft limit, exactly the identity up to feedbackKnee, below feedbackCeiling.
 */
-class AlgoPingpong final : public AbstractAlgo
+class AlgoPingpong final : public RingAlgorithm<AlgoPingpong>
 {
 public:
     AlgoPingpong() noexcept;
@@ -28,9 +28,6 @@ public:
     /** Binds, computes the damping coefficient, clears the damping state and lays out the delays. */
     void prepare (DspEngine& engine, AlgoSlot* slots, int slotIndex) noexcept override;
     void update() noexcept override {}
-    /** One stereo frame; writes the slot's outLeft and outRight. */
-    void process (float left, float right) noexcept override;
-    void processRun (const FrameRun& run) noexcept override;
     /** One frame at DECAY decay on a playable slot: the step that process and processRun wrap in the slot guard. */
     void processFrame (float left, float right, float decay) noexcept;
 
@@ -66,5 +63,8 @@ public:
     /** The stretch scaledTapPositions and tapOffsets were computed for; NaN until the first call after a prepare. */
     float scaledStretch = std::numeric_limits<float>::quiet_NaN();
 };
+
+// Instantiated in AlgoPingpong.cpp, where the frame step is inlined.
+extern template class RingAlgorithm<AlgoPingpong>;
 
 } // namespace corvantis

@@ -176,14 +176,7 @@ forcedinline void AlgoPlate::processFrame (float left, float right, float decay)
     }
 }
 
-void AlgoPlate::process (float left, float right) noexcept
-{
-    processGuarded (*this, left, right);
-}
-
-void AlgoPlate::processRun (const FrameRun& run) noexcept
-{
-    runGuarded (*this, run);
-}
+// process and processRun, with processFrame inlined.
+template class RingAlgorithm<AlgoPlate>;
 
 } // namespace corvantis

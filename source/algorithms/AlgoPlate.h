@@ -1,6 +1,6 @@
 #pragma once
 
-#include "algorithms/AbstractAlgo.h"
+#include "algorithms/RingAlgorithm.h"
 
 namespace corvantis
 {
@@ -14,7 +14,7 @@ namespace corvantis
     Besides its slot, ROD remembers its filter states and the loop's feedback; prepare clears the
     filter states but keeps the feedback.
 */
-class AlgoPlate final : public AbstractAlgo
+class AlgoPlate final : public RingAlgorithm<AlgoPlate>
 {
 public:
     AlgoPlate() noexcept;
@@ -22,10 +22,7 @@ public:
     /** Binds to the slot, sets up LFOs 0..3, lays out the delays, computes the filters; keeps the feedback. */
     void prepare (DspEngine& engine, AlgoSlot* slots, int slotIndex) noexcept override;
     void update() noexcept override {}
-    /** One stereo frame; the channels never mix. */
-    void process (float left, float right) noexcept override;
-    void processRun (const FrameRun& run) noexcept override;
-    /** One frame at DECAY decay on a playable slot: the step that process and processRun wrap in the slot guard. */
+    /** One frame at DECAY decay on a playable slot (the channels never mix): the step that process and processRun wrap in the slot guard. */
     void processFrame (float left, float right, float decay) noexcept;
 
     /** Above this magnitude the feedback is softly limited; below it the limit is exactly the identity. */
@@ -58,5 +55,8 @@ private:
     // Largest modulated-read offset, frames: the read stays below the rewrite position T0.
     float maxModulatedOffset = 0.0f;
 };
+
+// Instantiated in AlgoPlate.cpp, where the frame step is inlined.
+extern template class RingAlgorithm<AlgoPlate>;
 
 } // namespace corvantis

@@ -128,14 +128,7 @@ forcedinline void AlgoRoom::processFrame (float left, float right, float decay) 
     finishFrame (s.outLeft, s.outRight);
 }
 
-void AlgoRoom::process (float left, float right) noexcept
-{
-    processGuarded (*this, left, right);
-}
-
-void AlgoRoom::processRun (const FrameRun& run) noexcept
-{
-    runGuarded (*this, run);
-}
+// process and processRun, with processFrame inlined.
+template class RingAlgorithm<AlgoRoom>;
 
 } // namespace corvantis

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "algorithms/AbstractAlgo.h"
+#include "algorithms/RingAlgorithm.h"
 
 namespace corvantis
 {
@@ -13,7 +13,7 @@ namespace corvantis
 
     Everything CELL remembers lies in its slot: the ring and the LFOs.
 */
-class AlgoRoom final : public AbstractAlgo
+class AlgoRoom final : public RingAlgorithm<AlgoRoom>
 {
 public:
     AlgoRoom() noexcept;
@@ -21,10 +21,7 @@ public:
     /** Binds to the slot, sets up LFOs 0..3 and lays out the delays; touches neither ring nor LFO phases. */
     void prepare (DspEngine& engine, AlgoSlot* slots, int slotIndex) noexcept override;
     void update() noexcept override {}
-    /** One stereo frame; the channels never mix. */
-    void process (float left, float right) noexcept override;
-    void processRun (const FrameRun& run) noexcept override;
-    /** One frame at DECAY decay on a playable slot: the step that process and processRun wrap in the slot guard. */
+    /** One frame at DECAY decay on a playable slot (the channels never mix): the step that process and processRun wrap in the slot guard. */
     void processFrame (float left, float right, float decay) noexcept;
 
     DelaySegment diffuser[4];          // D0..D3
@@ -39,5 +36,8 @@ private:
     // Largest modulated-read offset, frames: the read stays below the rewrite position T11.
     float maxModulatedOffset = 0.0f;
 };
+
+// Instantiated in AlgoRoom.cpp, where the frame step is inlined.
+extern template class RingAlgorithm<AlgoRoom>;
 
 } // namespace corvantis

@@ -14,7 +14,7 @@ constexpr float crossFeedback = 0.85f;
 constexpr float outputGain = 2.5f;
 } // namespace
 
-AlgoShim2::AlgoShim2() noexcept : SkynetTank (rightShort, true) {}
+AlgoShim2::AlgoShim2() noexcept : RingAlgorithm (rightShort, true) {}
 
 void AlgoShim2::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
 {
@@ -46,14 +46,7 @@ forcedinline void AlgoShim2::processFrame (float left, float right, float d) noe
     s.updateRamp (0);
 }
 
-void AlgoShim2::process (float left, float right) noexcept
-{
-    processGuarded (*this, left, right);
-}
-
-void AlgoShim2::processRun (const FrameRun& run) noexcept
-{
-    runGuarded (*this, run);
-}
+// process and processRun, with processFrame inlined.
+template class RingAlgorithm<AlgoShim2, SkynetTank>;
 
 } // namespace corvantis

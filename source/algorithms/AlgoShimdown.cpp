@@ -13,7 +13,7 @@ constexpr TankLfoDesign lfoDesign { 176272.609375f, 73.0f, 142270.796875f, 87.0f
 constexpr float outputGain = 3.3000002f; // bits 0x40533334
 } // namespace
 
-AlgoShimdown::AlgoShimdown() noexcept : SkynetTank (rightShort, true) {}
+AlgoShimdown::AlgoShimdown() noexcept : RingAlgorithm (rightShort, true) {}
 
 void AlgoShimdown::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
 {
@@ -60,14 +60,7 @@ forcedinline void AlgoShimdown::processFrame (float left, float right, float d) 
     s.updateRamp (0);
 }
 
-void AlgoShimdown::process (float left, float right) noexcept
-{
-    processGuarded (*this, left, right);
-}
-
-void AlgoShimdown::processRun (const FrameRun& run) noexcept
-{
-    runGuarded (*this, run);
-}
+// process and processRun, with processFrame inlined.
+template class RingAlgorithm<AlgoShimdown, SkynetTank>;
 
 } // namespace corvantis

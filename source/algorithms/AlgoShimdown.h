@@ -1,5 +1,6 @@
 #pragma once
 
+#include "algorithms/RingAlgorithm.h"
 #include "algorithms/SkynetTank.h"
 #include "filters/Filters.h"
 
@@ -10,14 +11,12 @@ namespace corvantis
     "SHIMDOWN": the SKYNET1 reverberator with an octave-down transposer loop in front, whose
     output passes two 5800 Hz one-pole low-passes before it is used. Uses ramp 0 of its slot.
 */
-class AlgoShimdown final : public SkynetTank
+class AlgoShimdown final : public RingAlgorithm<AlgoShimdown, SkynetTank>
 {
 public:
     AlgoShimdown() noexcept;
 
     void prepare (DspEngine& engine, AlgoSlot* slots, int slotIndex) noexcept override;
-    void process (float left, float right) noexcept override;
-    void processRun (const FrameRun& run) noexcept override;
     /** One frame at DECAY decay on a playable slot: the step that process and processRun wrap in the slot guard. */
     void processFrame (float left, float right, float decay) noexcept;
 
@@ -32,5 +31,8 @@ public:
     /** In series on the transposer's output. */
     Lpf1 transposerLowPass[2] { Lpf1 (5800.0f), Lpf1 (5800.0f) };
 };
+
+// Instantiated in AlgoShimdown.cpp, where the frame step is inlined.
+extern template class RingAlgorithm<AlgoShimdown, SkynetTank>;
 
 } // namespace corvantis

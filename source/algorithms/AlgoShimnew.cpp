@@ -163,14 +163,7 @@ forcedinline void AlgoShimnew::processFrame (float left, float right, float deca
     s.updateRamp (1);
 }
 
-void AlgoShimnew::process (float left, float right) noexcept
-{
-    processGuarded (*this, left, right);
-}
-
-void AlgoShimnew::processRun (const FrameRun& run) noexcept
-{
-    runGuarded (*this, run);
-}
+// process and processRun, with processFrame inlined.
+template class RingAlgorithm<AlgoShimnew>;
 
 } // namespace corvantis

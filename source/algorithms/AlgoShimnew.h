@@ -1,6 +1,6 @@
 #pragma once
 
-#include "algorithms/AbstractAlgo.h"
+#include "algorithms/RingAlgorithm.h"
 
 namespace corvantis
 {
@@ -10,15 +10,13 @@ namespace corvantis
     one and two octaves above the input to the high-passed input; the sum runs through four
     diffusers into a ring of four modulated all-pass stages, tapped and low-passed for the output.
 */
-class AlgoShimnew final : public AbstractAlgo
+class AlgoShimnew final : public RingAlgorithm<AlgoShimnew>
 {
 public:
     AlgoShimnew() noexcept;
 
     void prepare (DspEngine& engine, AlgoSlot* slots, int slotIndex) noexcept override;
     void update() noexcept override {}
-    void process (float left, float right) noexcept override;
-    void processRun (const FrameRun& run) noexcept override;
     /** One frame at DECAY decay on a playable slot: the step that process and processRun wrap in the slot guard. */
     void processFrame (float left, float right, float decay) noexcept;
 
@@ -40,5 +38,8 @@ private:
     /** Clears the filter states; the ring is cleared by finishFrame. */
     void clearState() noexcept;
 };
+
+// Instantiated in AlgoShimnew.cpp, where the frame step is inlined.
+extern template class RingAlgorithm<AlgoShimnew>;
 
 } // namespace corvantis

@@ -14,7 +14,7 @@ constexpr float crossFeedback = 0.85f;
 constexpr float outputGain = 2.0f;
 } // namespace
 
-AlgoSkynet1::AlgoSkynet1() noexcept : SkynetTank (rightShort, false) {}
+AlgoSkynet1::AlgoSkynet1() noexcept : RingAlgorithm (rightShort, false) {}
 
 void AlgoSkynet1::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
 {
@@ -214,11 +214,6 @@ forcedinline void AlgoSkynet1::modulatePair (uint32_t second) noexcept
 }
 #endif
 
-void AlgoSkynet1::process (float left, float right) noexcept
-{
-    processGuarded (*this, left, right);
-}
-
 void AlgoSkynet1::processRun (const FrameRun& run) noexcept
 {
 #if defined(__SSE2__)
@@ -249,5 +244,8 @@ void AlgoSkynet1::processRun (const FrameRun& run) noexcept
 #endif
     runGuarded (*this, run);
 }
+
+// process and processRun, with processFrame inlined.
+template class RingAlgorithm<AlgoSkynet1, SkynetTank>;
 
 } // namespace corvantis

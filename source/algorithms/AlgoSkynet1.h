@@ -1,5 +1,6 @@
 #pragma once
 
+#include "algorithms/RingAlgorithm.h"
 #include "algorithms/SkynetTank.h"
 
 namespace corvantis
@@ -10,13 +11,12 @@ namespace corvantis
     branches (all-pass and long modulated segment) whose loop gain follows DECAY. All audio state
     lives in the bound slot.
 */
-class AlgoSkynet1 final : public SkynetTank
+class AlgoSkynet1 final : public RingAlgorithm<AlgoSkynet1, SkynetTank>
 {
 public:
     AlgoSkynet1() noexcept;
 
     void prepare (DspEngine& engine, AlgoSlot* slots, int slotIndex) noexcept override;
-    void process (float left, float right) noexcept override;
     void processRun (const FrameRun& run) noexcept override;
     /** One frame at DECAY decay on a playable slot: the step that process and processRun wrap in the slot guard. */
     void processFrame (float left, float right, float decay) noexcept;
@@ -42,5 +42,8 @@ private:
     void modulatePair (uint32_t second) noexcept;
 #endif
 };
+
+// Instantiated in AlgoSkynet1.cpp, where the frame step is inlined.
+extern template class RingAlgorithm<AlgoSkynet1, SkynetTank>;
 
 } // namespace corvantis

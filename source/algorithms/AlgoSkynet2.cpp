@@ -145,14 +145,7 @@ forcedinline void AlgoSkynet2::processFrame (float left, float right, float deca
         s.tickLfo (k);
 }
 
-void AlgoSkynet2::process (float left, float right) noexcept
-{
-    processGuarded (*this, left, right);
-}
-
-void AlgoSkynet2::processRun (const FrameRun& run) noexcept
-{
-    runGuarded (*this, run);
-}
+// process and processRun, with processFrame inlined.
+template class RingAlgorithm<AlgoSkynet2>;
 
 } // namespace corvantis

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "algorithms/AbstractAlgo.h"
+#include "algorithms/RingAlgorithm.h"
 
 namespace corvantis
 {
@@ -10,15 +10,13 @@ namespace corvantis
     is a modulated all-pass, a second all-pass, the DECAY gain, a 2664 Hz low-pass and a low-shelf
     cut, and its result feeds the next stage's delay.
 */
-class AlgoSkynet2 final : public AbstractAlgo
+class AlgoSkynet2 final : public RingAlgorithm<AlgoSkynet2>
 {
 public:
     AlgoSkynet2() noexcept;
 
     void prepare (DspEngine& engine, AlgoSlot* slots, int slotIndex) noexcept override;
     void update() noexcept override {}
-    void process (float left, float right) noexcept override;
-    void processRun (const FrameRun& run) noexcept override;
     /** One frame at DECAY decay on a playable slot: the step that process and processRun wrap in the slot guard. */
     void processFrame (float left, float right, float decay) noexcept;
 
@@ -39,5 +37,8 @@ private:
     /** Clears the filter states; the ring is cleared by finishFrame. */
     void clearState() noexcept;
 };
+
+// Instantiated in AlgoSkynet2.cpp, where the frame step is inlined.
+extern template class RingAlgorithm<AlgoSkynet2>;
 
 } // namespace corvantis

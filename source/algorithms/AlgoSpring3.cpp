@@ -264,11 +264,6 @@ forcedinline void AlgoSpring3::finishPair (const ChainedPair& pair, float g, flo
 }
 #endif
 
-void AlgoSpring3::process (float left, float right) noexcept
-{
-    processGuarded (*this, left, right);
-}
-
 void AlgoSpring3::processRun (const FrameRun& run) noexcept
 {
 #if defined(__SSE2__)
@@ -314,5 +309,8 @@ void AlgoSpring3::processRun (const FrameRun& run) noexcept
 #endif
     runGuarded (*this, run);
 }
+
+// process and processRun, with processFrame inlined.
+template class RingAlgorithm<AlgoSpring3>;
 
 } // namespace corvantis

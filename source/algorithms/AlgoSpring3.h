@@ -1,6 +1,6 @@
 #pragma once
 
-#include "algorithms/AbstractAlgo.h"
+#include "algorithms/RingAlgorithm.h"
 
 namespace corvantis
 {
@@ -30,7 +30,7 @@ struct CanChainStage
 
     Lays out its own 48 segments with truncated lengths; registers no DelaySegment.
 */
-class AlgoSpring3 final : public AbstractAlgo
+class AlgoSpring3 final : public RingAlgorithm<AlgoSpring3>
 {
 public:
     AlgoSpring3() noexcept = default;
@@ -38,8 +38,6 @@ public:
     /** Binds, sets up LFOs 0..3, lays out the 48 segments and the chain's offsets. Allocates nothing. */
     void prepare (DspEngine& engine, AlgoSlot* slots, int slotIndex) noexcept override;
     void update() noexcept override {}
-    /** One stereo frame; writes the slot's outLeft and outRight. */
-    void process (float left, float right) noexcept override;
     void processRun (const FrameRun& run) noexcept override;
     /** One frame at DECAY decay on a playable slot: the step that process and processRun wrap in the slot guard. */
     void processFrame (float left, float right, float decay) noexcept;
@@ -88,5 +86,8 @@ private:
     void finishPair (const ChainedPair& pair, float g, float* out) noexcept;
 #endif
 };
+
+// Instantiated in AlgoSpring3.cpp, where the frame step is inlined.
+extern template class RingAlgorithm<AlgoSpring3>;
 
 } // namespace corvantis

@@ -21,15 +21,8 @@ forcedinline void AlgoWarp::processFrame (float left, float right, float) noexce
     ring.outRight = ring.at (1, 1);
 }
 
-void AlgoWarp::process (float left, float right) noexcept
-{
-    processFrame (left, right, 0.0f);
-}
-
-void AlgoWarp::processRun (const FrameRun& run) noexcept
-{
-    runEachFrame (*this, run);
-}
+// process and processRun, with processFrame inlined.
+template class RingAlgorithm<AlgoWarp>;
 
 void AlgoNoise::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
 {

@@ -1,21 +1,22 @@
 #pragma once
 
-#include "algorithms/AbstractAlgo.h"
+#include "algorithms/RingAlgorithm.h"
 
 namespace corvantis
 {
 
 /** "CLEAN CRUSH": the input delayed by one update; with WARP it becomes a sample-and-hold. */
-class AlgoWarp final : public AbstractAlgo
+class AlgoWarp final : public RingAlgorithm<AlgoWarp>
 {
 public:
     void prepare (DspEngine& engine, AlgoSlot* slots, int slotIndex) noexcept override;
     void update() noexcept override {}
-    void process (float left, float right) noexcept override;
-    void processRun (const FrameRun& run) noexcept override;
-    /** One frame at DECAY decay: the step process and processRun share. */
+    /** One frame on a playable slot (DECAY unused): the step that process and processRun wrap in the slot guard. */
     void processFrame (float left, float right, float decay) noexcept;
 };
+
+// Instantiated in SimpleAlgorithms.cpp, where the frame step is inlined.
+extern template class RingAlgorithm<AlgoWarp>;
 
 constexpr uint32_t noiseTaps = 0xD80000u;
 constexpr float gateThreshold = 1.52587890625e-05f; // 2^-16

@@ -11,7 +11,8 @@ namespace corvantis
 
 namespace
 {
-const char* const listenedIds[] { "blendx", "blendy", "hpf", "lpf", "vol", "mix", "srr", "dk" };
+// The parameters listened to besides the selectors; pointers, so that nothing here depends on the order of static initialisation.
+const juce::String* const listenedIds[] { &blendXId, &blendYId, &highPassId, &lowPassId, &levelId, &mixId, &warpId, &decayId };
 } // namespace
 
 Controls::Controls (UvoProcessor& p, juce::AudioProcessorValueTreeState& state, DspEngine& e) noexcept
@@ -26,8 +27,8 @@ Controls::~Controls()
     {
         for (const auto& id : algorithmIds)
             valueTreeState.removeParameterListener (id, this);
-        for (auto* id : listenedIds)
-            valueTreeState.removeParameterListener (id, this);
+        for (const auto* id : listenedIds)
+            valueTreeState.removeParameterListener (*id, this);
     }
 }
 
@@ -44,8 +45,8 @@ void Controls::addParameterListeners()
 {
     for (const auto& id : algorithmIds)
         valueTreeState.addParameterListener (id, this);
-    for (auto* id : listenedIds)
-        valueTreeState.addParameterListener (id, this);
+    for (const auto* id : listenedIds)
+        valueTreeState.addParameterListener (*id, this);
     listening = true;
 }
 
@@ -90,7 +91,7 @@ void Controls::parameterChanged (const juce::String& parameterID, float newValue
         if (! std::isfinite (newValue))
             continue;
 
-        const int index = juce::jlimit (0, numAlgorithms - 1, static_cast<int> (juce::jlimit (-1.0f, 12.0f, newValue)));
+        const int index = juce::jlimit (0, numAlgorithms - 1, static_cast<int> (juce::jlimit (-1.0f, static_cast<float> (numAlgorithms), newValue)));
         engine.engineState.pendingAlgorithm[i].exchange (index);
         engine.engineState.switchRequested.exchange (1);
     }

@@ -18,13 +18,6 @@ constexpr uint64_t maxRingFloats = uint64_t { 1 } << 28;
 // Rings up to this size are cleared whole at a switch; larger ones only where the new algorithms read.
 constexpr uint32_t wholeClearFloats = 262144;
 
-template <typename Algo>
-void fillColumn (AbstractAlgo* (&row)[4], Algo (&instances)[4])
-{
-    for (int c = 0; c < 4; ++c)
-        row[c] = &instances[c];
-}
-
 } // namespace
 
 DspEngine::DspEngine (UvoProcessor& p, juce::AudioProcessorValueTreeState& state)
@@ -33,18 +26,13 @@ DspEngine::DspEngine (UvoProcessor& p, juce::AudioProcessorValueTreeState& state
       controls (p, state, *this),
       engineState (p, state, *this)
 {
-    fillColumn (algorithms[0], roomInstances);
-    fillColumn (algorithms[1], plateInstances);
-    fillColumn (algorithms[2], spring3Instances);
-    fillColumn (algorithms[3], pingpongInstances);
-    fillColumn (algorithms[4], skynet1Instances);
-    fillColumn (algorithms[5], skynet2Instances);
-    fillColumn (algorithms[6], shimnewInstances);
-    fillColumn (algorithms[7], shim2Instances);
-    fillColumn (algorithms[8], shimdownInstances);
-    fillColumn (algorithms[9], warpInstances);
-    fillColumn (algorithms[10], noiseInstances);
-    fillColumn (algorithms[11], silenceInstances);
+    forEachAlgorithm ([this] (auto row, const auto&)
+    {
+        constexpr int r = decltype (row)::value;
+        auto& column = std::get<r> (instances);
+        for (int c = 0; c < 4; ++c)
+            algorithms[r][c] = &column[static_cast<size_t> (c)];
+    });
 }
 
 int DspEngine::selectedAlgorithm (int selector) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "algorithms/AlgorithmTable.h"
 #include "algorithms/AlgoPingpong.h"
 #include "algorithms/AlgoPlate.h"
 #include "algorithms/AlgoRoom.h"
@@ -84,20 +85,10 @@ public:
     float outLeft = 0.0f;
     float outRight = 0.0f;
 
-    AlgoNoise noiseInstances[4];
-    AlgoPingpong pingpongInstances[4];
-    AlgoPlate plateInstances[4];
-    AlgoRoom roomInstances[4];
-    AlgoShim2 shim2Instances[4];
-    AlgoShimdown shimdownInstances[4];
-    AlgoShimnew shimnewInstances[4];
-    AlgoSilence silenceInstances[4];
-    AlgoSkynet1 skynet1Instances[4];
-    AlgoSkynet2 skynet2Instances[4];
-    AlgoSpring3 spring3Instances[4];
-    AlgoWarp warpInstances[4];
+    /** Four instances of every algorithm of the table, one per slot. */
+    AlgorithmInstances<4> instances;
 
-    /** Row = algorithm index (choice index), column = slot. */
+    /** Row = algorithm index (choice index), column = slot: the instances above. */
     AbstractAlgo* algorithms[numAlgorithms][4] {};
 
 private:

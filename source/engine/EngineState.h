@@ -30,7 +30,8 @@ enum class SwitchState : uint16_t
     The algorithm-switch record. The requested (pending) and playing (active) algorithm of each
     selector and the two state words cross threads and are always accessed atomically; the fade
     belongs to the audio thread. It also keeps the preset bank list and the preset file routines,
-    which belong to the message thread.
+    which belong to the message thread; those members are defined with the presets, in
+    source/presets/PresetBanks.cpp and source/presets/PresetFiles.cpp.
 */
 struct EngineState
 {
@@ -52,6 +53,8 @@ struct EngineState
 
     SwitchState getSwitchState() const noexcept { return static_cast<SwitchState> (switchState.load()); }
     void setSwitchState (SwitchState s) noexcept { switchState.exchange (static_cast<uint16_t> (s)); }
+
+    // The preset members (source/presets).
 
     /** The banks of the last menu build: {100, "User"} first, then every other folder of the root. */
     std::vector<PresetBank> presetBanks;

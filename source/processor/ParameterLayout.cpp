@@ -27,9 +27,9 @@ std::unique_ptr<FloatParameter> makeFrequencyParameter (const juce::String& id, 
 {
     const float skewFrequency = skewForCentre (20.0f, 20000.0f, 1000.0f);
     return std::make_unique<FloatParameter> (juce::ParameterID { id, 1 }, name,
-                                             juce::NormalisableRange<float> (20.0f, 20000.0f, 0.1f, skewFrequency),
-                                             defaultValue, juce::String(), juce::AudioProcessorParameter::genericParameter,
-                                             frequencyToText, frequencyFromText);
+                                             juce::NormalisableRange<float> (20.0f, 20000.0f, 0.1f, skewFrequency), defaultValue,
+                                             juce::AudioParameterFloatAttributes().withStringFromValueFunction (frequencyToText)
+                                                                                  .withValueFromStringFunction (frequencyFromText));
 }
 } // namespace
 
@@ -42,9 +42,9 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
 
     const float skewLevel = skewForCentre (0.25f, 4.0f, 1.0f);
     parameters.push_back (std::make_unique<FloatParameter> (juce::ParameterID { levelId, 1 }, levelName,
-                                                            juce::NormalisableRange<float> (0.25f, 4.0f, 0.001f, skewLevel),
-                                                            1.413f, juce::String(), juce::AudioProcessorParameter::genericParameter,
-                                                            levelToText, levelFromText));
+                                                            juce::NormalisableRange<float> (0.25f, 4.0f, 0.001f, skewLevel), 1.413f,
+                                                            juce::AudioParameterFloatAttributes().withStringFromValueFunction (levelToText)
+                                                                                                 .withValueFromStringFunction (levelFromText)));
 
     parameters.push_back (makePercentParameter (mixId, mixName, 50.0f));
     parameters.push_back (makeFrequencyParameter (lowPassId, lowPassName, 20000.0f));

@@ -27,8 +27,12 @@ const juce::String blendYId { "blendy" }, blendYName { "Y" };
 const juce::String mixLockId { "mixlock" }, mixLockName { "MIX LOCK" };
 
 const juce::StringArray algorithmIds { "algoa", "algob", "algoc", "algod" };
-const juce::StringArray algorithmNames { "CELL", "ROD", "CAN", "REVERDOX", "SKYNET1", "SKYNET2",
-                                         "SHIMUP1", "SHIMUP2", "SHIMDOWN", "CLEAN CRUSH", "WHITE NOISE", "SILENCE" };
+const juce::StringArray algorithmNames = []
+{
+    juce::StringArray names;
+    forEachAlgorithm ([&names] (auto, const auto& row) { names.add (row.name); });
+    return names;
+}();
 
 const juce::String presetKey { "preset" };
 const juce::String nameKey { "name" };

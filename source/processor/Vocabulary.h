@@ -1,5 +1,7 @@
 #pragma once
 
+#include "algorithms/AlgorithmTable.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <string>
@@ -30,13 +32,13 @@ extern const juce::String mixLockId, mixLockName;
 
 /** "algoa" to "algod": selector i's parameter id. */
 extern const juce::StringArray algorithmIds;
-/** The twelve algorithm names; entry r is algorithm index r. */
+/** The algorithm names from the algorithm table; entry r is algorithm index r. */
 extern const juce::StringArray algorithmNames;
 
-constexpr int numAlgorithms = 12;
 constexpr int numSelectors = 4;
 /** The algorithm each selector shows in a new instance: SKYNET1, SKYNET2, SHIMDOWN, CLEAN CRUSH. */
-constexpr int defaultSelectorAlgorithms[numSelectors] { 4, 5, 8, 9 };
+constexpr int defaultSelectorAlgorithms[numSelectors] { algorithmIndex<AlgoSkynet1>, algorithmIndex<AlgoSkynet2>,
+                                                        algorithmIndex<AlgoShimdown>, algorithmIndex<AlgoWarp> };
 
 extern const juce::String presetKey;
 extern const juce::String nameKey;

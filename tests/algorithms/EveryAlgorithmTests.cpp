@@ -4,11 +4,13 @@
 // what single frames give.
 #include "support/AlgorithmChecks.h"
 #include "support/AlgorithmRig.h"
+#include "support/BlockRender.h"
 #include "support/NoiseSupport.h"
 #include "support/ParameterSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -85,25 +87,23 @@ std::vector<float> render (const Patch& patch, double rate, int blockSize)
     const int total = static_cast<int> (rate) * 2;
     std::vector<float> out;
     out.reserve (static_cast<size_t> (total) * 2);
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
-    for (int done = 0; done < total; done += blockSize)
+    const auto fill = [&noise, total] (const RenderBlock& block)
     {
-        const int n = std::min (blockSize, total - done);
-        buffer.setSize (2, n, false, false, true);
-        for (int i = 0; i < n; ++i)
+        for (int i = 0; i < block.size(); ++i)
         {
-            const float a = done + i < total / 4 ? 0.1f : 0.0f;
-            buffer.setSample (0, i, noise.next (a));
-            buffer.setSample (1, i, noise.next (a));
+            const float a = block.start + i < total / 4 ? 0.1f : 0.0f;
+            block.buffer.setSample (0, i, noise.next (a));
+            block.buffer.setSample (1, i, noise.next (a));
         }
-        processor.processBlock (buffer, midi);
-        for (int i = 0; i < n; ++i)
+    };
+    renderBlocks (processor, total, { blockSize }, fill, [&out] (const RenderBlock& block)
+    {
+        for (int i = 0; i < block.size(); ++i)
         {
-            out.push_back (buffer.getSample (0, i));
-            out.push_back (buffer.getSample (1, i));
+            out.push_back (block.buffer.getSample (0, i));
+            out.push_back (block.buffer.getSample (1, i));
         }
-    }
+    });
     return out;
 }
 
@@ -297,11 +297,20 @@ TEST_P (UnplayableSlot, PlaysSilence)
             const auto [l, r] = rig.process (noise.next (0.5f), noise.next (0.5f));
             ASSERT_TRUE (l == 0.0f && r == 0.0f) << i;
         }
+
+        // A run of frames too, its outputs and the slot's.
+        std::vector<float> in (2 * 300), out (in.size(), 1.0f);
+        for (auto& x : in)
+            x = noise.next (0.5f);
+        s.outLeft = s.outRight = 1.0f;
+        rig.algo->processRun ({ in.data(), out.data(), 300, 0.5f });
+        EXPECT_TRUE (std::all_of (out.begin(), out.end(), [] (float y) { return y == 0.0f; }));
+        EXPECT_TRUE (s.outLeft == 0.0f && s.outRight == 0.0f);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P (RingAlgorithms, UnplayableSlot,
-                          testing::Values (cell, rod, can, reverdox, skynet1, skynet2, shimup1, shimup2, shimdown), rowName);
+                          testing::Values (cell, rod, can, reverdox, skynet1, skynet2, shimup1, shimup2, shimdown, cleanCrush), rowName);
 // ---------------------------------------------------------------------------------------------
 // A run of frames gives exactly what the same frames one call at a time give: the outputs, the
 // ring, the write index and the LFO phases, over more than a whole turn of the ring, with runs of

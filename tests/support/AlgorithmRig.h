@@ -28,24 +28,17 @@ namespace corvantis
 
 namespace testsupport
 {
-/** A new, unbound instance of the algorithm at `row` of the engine's table (an enginetest::Algo). */
+/** A new, unbound instance of the algorithm at `row` of the algorithm table (an enginetest::Algo). */
 inline std::unique_ptr<AbstractAlgo> makeAlgorithm (int row)
 {
-    switch (row)
+    std::unique_ptr<AbstractAlgo> algo;
+    forEachAlgorithm ([row, &algo] (auto index, const auto& entry)
     {
-        case enginetest::cell: return std::make_unique<AlgoRoom>();
-        case enginetest::rod: return std::make_unique<AlgoPlate>();
-        case enginetest::can: return std::make_unique<AlgoSpring3>();
-        case enginetest::reverdox: return std::make_unique<AlgoPingpong>();
-        case enginetest::skynet1: return std::make_unique<AlgoSkynet1>();
-        case enginetest::skynet2: return std::make_unique<AlgoSkynet2>();
-        case enginetest::shimup1: return std::make_unique<AlgoShimnew>();
-        case enginetest::shimup2: return std::make_unique<AlgoShim2>();
-        case enginetest::shimdown: return std::make_unique<AlgoShimdown>();
-        case enginetest::cleanCrush: return std::make_unique<AlgoWarp>();
-        case enginetest::whiteNoise: return std::make_unique<AlgoNoise>();
-        default: return std::make_unique<AlgoSilence>();
-    }
+        if (index() == row)
+            algo = std::make_unique<typename std::decay_t<decltype (entry)>::Type>();
+    });
+    jassert (algo != nullptr); // a row outside the table
+    return algo;
 }
 
 /** The phase offsets a prepare gives LFOs 0 to 3. */
