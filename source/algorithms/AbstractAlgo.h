@@ -1,7 +1,7 @@
 #pragma once
 
-#include "algorithms/SampleHygiene.h"
-#include "algorithms/StereoLanes.h"
+#include "dsp/SampleHygiene.h"
+#include "dsp/StereoLanes.h"
 #include "engine/AlgoSlot.h"
 
 #include <juce_core/juce_core.h>

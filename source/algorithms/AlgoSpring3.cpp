@@ -1,6 +1,6 @@
 #include "algorithms/AlgoSpring3.h"
 
-#include "algorithms/SampleHygiene.h"
+#include "dsp/SampleHygiene.h"
 
 #include <algorithm>
 #include <cfloat>

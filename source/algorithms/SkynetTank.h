@@ -1,9 +1,9 @@
 #pragma once
 
 #include "algorithms/AbstractAlgo.h"
-#include "algorithms/SampleHygiene.h"
-#include "algorithms/StereoLanes.h"
-#include "engine/OnePoleSmoothing.h"
+#include "dsp/OnePoleSmoothing.h"
+#include "dsp/SampleHygiene.h"
+#include "dsp/StereoLanes.h"
 
 #include <cfloat>
 #include <cmath>
