@@ -16,6 +16,8 @@ namespace corvantis
     same rounding and flush-to-zero settings as scalar float code on x86-64).
 
     A frame in a slot's ring is two adjacent floats, left first: loadFrame and storeFrame move both.
+    FramePairLanes below speaks the same words for two frames, so a step written once as a template
+    on the lane type runs on either.
 */
 struct StereoLanes
 {
@@ -41,6 +43,11 @@ struct StereoLanes
     friend StereoLanes operator/ (StereoLanes a, StereoLanes b) noexcept { return { _mm_div_ps (a.v, b.v) }; }
     /** a > b ? a : b on each lane (b when either is NaN). */
     static StereoLanes maximum (StereoLanes a, StereoLanes b) noexcept { return { _mm_max_ps (a.v, b.v) }; }
+    /** a < b ? a : b on each lane (b when either is NaN). */
+    static StereoLanes minimum (StereoLanes a, StereoLanes b) noexcept { return { _mm_min_ps (a.v, b.v) }; }
+    /** Left lane from l, right lane from r. */
+    static StereoLanes pick (StereoLanes l, StereoLanes r) noexcept { return { _mm_move_ss (r.v, l.v) }; }
+
     /** cleanStored on each lane: a normal finite value stays, anything else (0, subnormal, infinite, NaN) becomes +0. */
     StereoLanes cleaned() const noexcept
     {
@@ -52,6 +59,18 @@ struct StereoLanes
         const __m128i outside = _mm_cmpgt_epi32 (moved, _mm_set1_epi32 (0x7dffffff));
         return { _mm_andnot_ps (_mm_castsi128_ps (outside), v) };
     }
+    /** flushSubnormal on each lane: a value below the normal range (and -0) becomes +0; NaN stays. */
+    StereoLanes flushed() const noexcept
+    {
+        const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), v);
+        return { _mm_and_ps (v, _mm_cmpnlt_ps (magnitude, _mm_set1_ps (FLT_MIN))) };
+    }
+    /** True when neither the left nor the right lane is NaN or infinite. */
+    bool bothFinite() const noexcept
+    {
+        const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), v);
+        return (_mm_movemask_ps (_mm_cmple_ps (magnitude, _mm_set1_ps (FLT_MAX))) & 3) == 3;
+    }
 
     /** a.cleaned() stored at frameA and b.cleaned() at frameB, both cleaned in one four-lane step. */
     static void storeCleaned (StereoLanes a, float* frameA, StereoLanes b, float* frameB) noexcept
@@ -61,25 +80,6 @@ struct StereoLanes
         // __m64 is a may-alias type too.
         _mm_storel_pi (reinterpret_cast<__m64*> (frameA), clean);
         _mm_storeh_pi (reinterpret_cast<__m64*> (frameB), clean);
-    }
-
-    /** True when neither the left nor the right lane is NaN or infinite. */
-    bool bothFinite() const noexcept
-    {
-        const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), v);
-        return (_mm_movemask_ps (_mm_cmple_ps (magnitude, _mm_set1_ps (FLT_MAX))) & 3) == 3;
-    }
-
-    /** Left lane from l, right lane from r. */
-    static StereoLanes pick (StereoLanes l, StereoLanes r) noexcept { return { _mm_move_ss (r.v, l.v) }; }
-    /** a < b ? a : b on each lane (b when either is NaN). */
-    static StereoLanes minimum (StereoLanes a, StereoLanes b) noexcept { return { _mm_min_ps (a.v, b.v) }; }
-
-    /** flushSubnormal on each lane: a value below the normal range (and -0) becomes +0; NaN stays. */
-    StereoLanes flushed() const noexcept
-    {
-        const __m128 magnitude = _mm_andnot_ps (_mm_set1_ps (-0.0f), v);
-        return { _mm_and_ps (v, _mm_cmpnlt_ps (magnitude, _mm_set1_ps (FLT_MIN))) };
     }
 #else
     float l, r;
@@ -100,19 +100,19 @@ struct StereoLanes
     friend StereoLanes operator- (StereoLanes a, StereoLanes b) noexcept { return { a.l - b.l, a.r - b.r }; }
     friend StereoLanes operator* (StereoLanes a, StereoLanes b) noexcept { return { a.l * b.l, a.r * b.r }; }
     friend StereoLanes operator/ (StereoLanes a, StereoLanes b) noexcept { return { a.l / b.l, a.r / b.r }; }
+    static StereoLanes maximum (StereoLanes a, StereoLanes b) noexcept { return { a.l > b.l ? a.l : b.l, a.r > b.r ? a.r : b.r }; }
     static StereoLanes minimum (StereoLanes a, StereoLanes b) noexcept { return { a.l < b.l ? a.l : b.l, a.r < b.r ? a.r : b.r }; }
     static StereoLanes pick (StereoLanes l, StereoLanes r) noexcept { return { l.l, r.r }; }
-    static StereoLanes maximum (StereoLanes a, StereoLanes b) noexcept { return { a.l > b.l ? a.l : b.l, a.r > b.r ? a.r : b.r }; }
+
+    StereoLanes cleaned() const noexcept { return { cleanOne (l), cleanOne (r) }; }
+    StereoLanes flushed() const noexcept { return { flushOne (l), flushOne (r) }; }
+    bool bothFinite() const noexcept { return (l < 0.0f ? -l : l) <= FLT_MAX && (r < 0.0f ? -r : r) <= FLT_MAX; }
 
     static void storeCleaned (StereoLanes a, float* frameA, StereoLanes b, float* frameB) noexcept
     {
         a.cleaned().storeFrame (frameA);
         b.cleaned().storeFrame (frameB);
     }
-
-    StereoLanes flushed() const noexcept { return { flushOne (l), flushOne (r) }; }
-    bool bothFinite() const noexcept { return (l < 0.0f ? -l : l) <= FLT_MAX && (r < 0.0f ? -r : r) <= FLT_MAX; }
-    StereoLanes cleaned() const noexcept { return { cleanOne (l), cleanOne (r) }; }
 
 private:
     static float flushOne (float x) noexcept { return (x < 0.0f ? -x : x) < FLT_MIN ? 0.0f : x; }
@@ -124,27 +124,27 @@ private:
 #endif
 };
 
-#if defined(__SSE2__)
 /**
     Two consecutive frames of one ring side by side in four lanes: the frame at the lower address in
     lanes 0 and 1 (left, right), the frame just above it in lanes 2 and 3. Every operation is the one
     StereoLanes performs, on all four lanes, so each half is bit-identical to a StereoLanes step on
-    its own frame.
+    its own frame. loadFrame and storeFrame move both frames, four adjacent floats.
 */
 struct FramePairLanes
 {
+#if defined(__SSE2__)
     __m128 v;
 
     static FramePairLanes both (float x) noexcept { return { _mm_set1_ps (x) }; }
     /** The two frames at frames[0..3]. */
-    static FramePairLanes load (const float* frames) noexcept { return { _mm_loadu_ps (frames) }; }
+    static FramePairLanes loadFrame (const float* frames) noexcept { return { _mm_loadu_ps (frames) }; }
     /** The two frames at frames[0..3] swapped: frames[2..3] in the lower lanes. */
     static FramePairLanes loadSwapped (const float* frames) noexcept
     {
         const __m128 pair = _mm_loadu_ps (frames);
         return { _mm_shuffle_ps (pair, pair, _MM_SHUFFLE (1, 0, 3, 2)) };
     }
-    void store (float* frames) const noexcept { _mm_storeu_ps (frames, v); }
+    void storeFrame (float* frames) const noexcept { _mm_storeu_ps (frames, v); }
 
     /** Lanes 0 and 1 as a StereoLanes (its unused lanes zero). */
     StereoLanes lower() const noexcept { return { _mm_movelh_ps (v, _mm_setzero_ps()) }; }
@@ -156,16 +156,33 @@ struct FramePairLanes
     friend FramePairLanes operator* (FramePairLanes a, FramePairLanes b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
     /** StereoLanes::cleaned on all four lanes. */
     FramePairLanes cleaned() const noexcept { return { StereoLanes { v }.cleaned().v }; }
-    /** StereoLanes::flushed on all four lanes. */
-    FramePairLanes flushed() const noexcept { return { StereoLanes { v }.flushed().v }; }
+#else
+    StereoLanes lo, hi; // lanes 0 and 1, lanes 2 and 3
 
-    /** The left lanes (0 and 2) of lefts with the right lanes (1 and 3) of rights. */
-    static FramePairLanes leftsAndRights (FramePairLanes lefts, FramePairLanes rights) noexcept
+    static FramePairLanes both (float x) noexcept { return { StereoLanes::both (x), StereoLanes::both (x) }; }
+    static FramePairLanes loadFrame (const float* frames) noexcept { return { StereoLanes::loadFrame (frames), StereoLanes::loadFrame (frames + 2) }; }
+    static FramePairLanes loadSwapped (const float* frames) noexcept { return { StereoLanes::loadFrame (frames + 2), StereoLanes::loadFrame (frames) }; }
+    void storeFrame (float* frames) const noexcept
     {
-        const __m128 grouped = _mm_shuffle_ps (lefts.v, rights.v, _MM_SHUFFLE (3, 1, 2, 0)); // l0 l2 r1 r3
-        return { _mm_shuffle_ps (grouped, grouped, _MM_SHUFFLE (3, 1, 2, 0)) };
+        lo.storeFrame (frames);
+        hi.storeFrame (frames + 2);
+    }
+
+    StereoLanes lower() const noexcept { return lo; }
+    StereoLanes upper() const noexcept { return hi; }
+
+    friend FramePairLanes operator+ (FramePairLanes a, FramePairLanes b) noexcept { return { a.lo + b.lo, a.hi + b.hi }; }
+    friend FramePairLanes operator- (FramePairLanes a, FramePairLanes b) noexcept { return { a.lo - b.lo, a.hi - b.hi }; }
+    friend FramePairLanes operator* (FramePairLanes a, FramePairLanes b) noexcept { return { a.lo * b.lo, a.hi * b.hi }; }
+    FramePairLanes cleaned() const noexcept { return { lo.cleaned(), hi.cleaned() }; }
+#endif
+
+    /** a.cleaned() stored at framesA and b.cleaned() at framesB. */
+    static void storeCleaned (FramePairLanes a, float* framesA, FramePairLanes b, float* framesB) noexcept
+    {
+        a.cleaned().storeFrame (framesA);
+        b.cleaned().storeFrame (framesB);
     }
 };
-#endif
 
 } // namespace corvantis
