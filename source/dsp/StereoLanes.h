@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cfloat>
+#include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -21,6 +22,27 @@ namespace corvantis
 */
 struct StereoLanes
 {
+    static constexpr int laneCount = 2;
+
+    /** Lane k is laneValue (k): a gather from anywhere. */
+    template <typename LaneValue>
+    static StereoLanes fromEach (LaneValue laneValue) noexcept
+    {
+        return of (laneValue (0), laneValue (1));
+    }
+
+    /**
+        Each lane truncated toward zero to an int32 and read as a uint32, as
+        static_cast<uint32_t> (static_cast<int32_t> (x)) does, into whole[0..1]; returns those
+        offsets converted back to float. Meant for offsets from 0 to 2^31 - 1.
+    */
+    StereoLanes truncated (uint32_t (&whole)[laneCount]) const noexcept
+    {
+        whole[0] = static_cast<uint32_t> (static_cast<int32_t> (left()));
+        whole[1] = static_cast<uint32_t> (static_cast<int32_t> (right()));
+        return of (static_cast<float> (whole[0]), static_cast<float> (whole[1]));
+    }
+
 #if defined(__SSE2__)
     __m128 v; // lane 0 left, lane 1 right; lanes 2 and 3 carry nothing
 
@@ -132,6 +154,8 @@ private:
 */
 struct FramePairLanes
 {
+    static constexpr int laneCount = 4;
+
 #if defined(__SSE2__)
     __m128 v;
 
@@ -154,8 +178,34 @@ struct FramePairLanes
     friend FramePairLanes operator+ (FramePairLanes a, FramePairLanes b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
     friend FramePairLanes operator- (FramePairLanes a, FramePairLanes b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
     friend FramePairLanes operator* (FramePairLanes a, FramePairLanes b) noexcept { return { _mm_mul_ps (a.v, b.v) }; }
+    /** a < b ? a : b on each lane (b when either is NaN). */
+    static FramePairLanes minimum (FramePairLanes a, FramePairLanes b) noexcept { return { _mm_min_ps (a.v, b.v) }; }
+    /** The left lanes (0 and 2) of lefts with the right lanes (1 and 3) of rights. */
+    static FramePairLanes pick (FramePairLanes lefts, FramePairLanes rights) noexcept
+    {
+        const __m128 grouped = _mm_shuffle_ps (lefts.v, rights.v, _MM_SHUFFLE (3, 1, 2, 0)); // l0 l2 r1 r3
+        return { _mm_shuffle_ps (grouped, grouped, _MM_SHUFFLE (3, 1, 2, 0)) };
+    }
     /** StereoLanes::cleaned on all four lanes. */
     FramePairLanes cleaned() const noexcept { return { StereoLanes { v }.cleaned().v }; }
+    /** StereoLanes::flushed on all four lanes. */
+    FramePairLanes flushed() const noexcept { return { StereoLanes { v }.flushed().v }; }
+
+    template <typename LaneValue>
+    static FramePairLanes fromEach (LaneValue laneValue) noexcept
+    {
+        return { _mm_setr_ps (laneValue (0), laneValue (1), laneValue (2), laneValue (3)) };
+    }
+
+    FramePairLanes truncated (uint32_t (&whole)[4]) const noexcept
+    {
+        const __m128i truncatedLanes = _mm_cvttps_epi32 (v);
+        _mm_storeu_si128 (reinterpret_cast<__m128i_u*> (whole), truncatedLanes);
+        // Non-negative offsets convert back as int32 in one step; a negative one is read as a uint32, lane by lane.
+        if (_mm_movemask_ps (_mm_castsi128_ps (truncatedLanes)) == 0)
+            return { _mm_cvtepi32_ps (truncatedLanes) };
+        return { _mm_setr_ps (static_cast<float> (whole[0]), static_cast<float> (whole[1]), static_cast<float> (whole[2]), static_cast<float> (whole[3])) };
+    }
 #else
     StereoLanes lo, hi; // lanes 0 and 1, lanes 2 and 3
 
@@ -174,7 +224,27 @@ struct FramePairLanes
     friend FramePairLanes operator+ (FramePairLanes a, FramePairLanes b) noexcept { return { a.lo + b.lo, a.hi + b.hi }; }
     friend FramePairLanes operator- (FramePairLanes a, FramePairLanes b) noexcept { return { a.lo - b.lo, a.hi - b.hi }; }
     friend FramePairLanes operator* (FramePairLanes a, FramePairLanes b) noexcept { return { a.lo * b.lo, a.hi * b.hi }; }
+    static FramePairLanes minimum (FramePairLanes a, FramePairLanes b) noexcept { return { StereoLanes::minimum (a.lo, b.lo), StereoLanes::minimum (a.hi, b.hi) }; }
+    static FramePairLanes pick (FramePairLanes lefts, FramePairLanes rights) noexcept { return { StereoLanes::pick (lefts.lo, rights.lo), StereoLanes::pick (lefts.hi, rights.hi) }; }
     FramePairLanes cleaned() const noexcept { return { lo.cleaned(), hi.cleaned() }; }
+    FramePairLanes flushed() const noexcept { return { lo.flushed(), hi.flushed() }; }
+
+    template <typename LaneValue>
+    static FramePairLanes fromEach (LaneValue laneValue) noexcept
+    {
+        return { StereoLanes::of (laneValue (0), laneValue (1)), StereoLanes::of (laneValue (2), laneValue (3)) };
+    }
+
+    FramePairLanes truncated (uint32_t (&whole)[4]) const noexcept
+    {
+        uint32_t lowerWhole[2], upperWhole[2];
+        const FramePairLanes result { lo.truncated (lowerWhole), hi.truncated (upperWhole) };
+        whole[0] = lowerWhole[0];
+        whole[1] = lowerWhole[1];
+        whole[2] = upperWhole[0];
+        whole[3] = upperWhole[1];
+        return result;
+    }
 #endif
 
     /** a.cleaned() stored at framesA and b.cleaned() at framesB. */
