@@ -1,6 +1,7 @@
 // The lane types against the scalar code they stand for: every operation on every pair of special
-// values, bit for bit, with flush-to-zero and denormals-are-zero off (as in the tests) and on (as in
-// processBlock). A lane operation that differs from its scalar form in one bit changes the sound.
+// values (the offset conversion on the offsets it is meant for), bit for bit, with flush-to-zero and
+// denormals-are-zero off (as in the tests) and on (as in processBlock). A lane operation that differs
+// from its scalar form in one bit changes the sound.
 #include "dsp/OnePoleSmoothing.h"
 #include "dsp/SampleHygiene.h"
 #include "dsp/StereoLanes.h"
@@ -97,7 +98,7 @@ const BinaryRow binaryRows[] {
     { "-", [] (StereoLanes a, StereoLanes b) { return a - b; }, [] (FramePairLanes a, FramePairLanes b) { return a - b; }, [] (float a, float b) { return a - b; } },
     { "*", [] (StereoLanes a, StereoLanes b) { return a * b; }, [] (FramePairLanes a, FramePairLanes b) { return a * b; }, [] (float a, float b) { return a * b; } },
     { "/", [] (StereoLanes a, StereoLanes b) { return a / b; }, nullptr, [] (float a, float b) { return a / b; } },
-    { "minimum", StereoLanes::minimum, nullptr, [] (float a, float b) { return a < b ? a : b; } },
+    { "minimum", StereoLanes::minimum, FramePairLanes::minimum, [] (float a, float b) { return a < b ? a : b; } },
     { "maximum", StereoLanes::maximum, nullptr, [] (float a, float b) { return a > b ? a : b; } },
 };
 
@@ -112,7 +113,7 @@ struct UnaryRow
 
 const UnaryRow unaryRows[] {
     { "cleaned", [] (StereoLanes x) { return x.cleaned(); }, [] (FramePairLanes x) { return x.cleaned(); }, cleanStored },
-    { "flushed", [] (StereoLanes x) { return x.flushed(); }, nullptr, flushSubnormal },
+    { "flushed", [] (StereoLanes x) { return x.flushed(); }, [] (FramePairLanes x) { return x.flushed(); }, flushSubnormal },
     { "storeCleaned", [] (StereoLanes x)
       {
           float first[2], second[2];
@@ -231,6 +232,19 @@ TEST (Lanes, FinitenessMovesSplittingAndTheOnePoleStepMatchTheScalar)
                 for (int k = 0; k < 4; ++k)
                     EXPECT_EQ (bitsOf (swappedLanes[static_cast<size_t> (k)]), bitsOf (frames[(k + 2) % 4])) << "swapped, lane " << k;
 
+                // Left lanes of the first operand, right lanes of the second; lanes gathered one by one.
+                const float others[4] { b, -a, -b, a };
+                const auto picked = lanesOf (FramePairLanes::pick (pair, FramePairLanes::loadFrame (others)));
+                const auto gathered = lanesOf (FramePairLanes::fromEach ([&] (int k) { return others[k]; }));
+                const auto stereoGathered = StereoLanes::fromEach ([&] (int k) { return frames[k]; });
+                for (int k = 0; k < 4; ++k)
+                {
+                    EXPECT_EQ (bitsOf (picked[static_cast<size_t> (k)]), bitsOf (k % 2 == 0 ? frames[k] : others[k])) << "pick, lane " << k;
+                    EXPECT_EQ (bitsOf (gathered[static_cast<size_t> (k)]), bitsOf (others[k])) << "fromEach, lane " << k;
+                }
+                EXPECT_EQ (bitsOf (stereoGathered.left()), bitsOf (a));
+                EXPECT_EQ (bitsOf (stereoGathered.right()), bitsOf (b));
+
                 // The one-pole step with every value as coefficient too.
                 for (float c : values)
                 {
@@ -238,6 +252,41 @@ TEST (Lanes, FinitenessMovesSplittingAndTheOnePoleStepMatchTheScalar)
                     EXPECT_EQ (bitsOf (step.left()), bitsOf (smoothOnePole (a, b, c))) << "coefficient " << c;
                     EXPECT_EQ (bitsOf (step.right()), bitsOf (smoothOnePole (b, c, a))) << "coefficient " << c;
                 }
+            }
+    });
+}
+
+// The offsets of an interpolated read: truncated toward zero as int32, read as uint32 and back to float,
+// as static_cast<uint32_t> (static_cast<int32_t> (m)) and static_cast<float> of that. The offsets the
+// algorithms form lie in 0 .. 2^31 - 1; a negative one takes the lane-by-lane way back to float.
+TEST (Lanes, TruncatedOffsetsMatchTheScalarConversions)
+{
+    std::vector<float> offsets { 0.0f, -0.0f, std::numeric_limits<float>::denorm_min(), FLT_MIN, 0.75f, 1.0f, 1.5f, 137.999f,
+                                 16777215.0f, 16777216.0f, 2147483520.0f, -1.5f, -0.75f, -2147483648.0f };
+    inBothDenormalModes ([&]
+    {
+        for (float a : offsets)
+            for (float b : offsets)
+            {
+                SCOPED_TRACE (describe (a, b));
+                const float x[4] { a, b, b, a };
+                uint32_t expected[4];
+                for (int k = 0; k < 4; ++k)
+                    expected[k] = static_cast<uint32_t> (static_cast<int32_t> (x[k]));
+
+                uint32_t stereoWhole[2];
+                const auto stereo = StereoLanes::of (a, b).truncated (stereoWhole);
+                uint32_t pairWhole[4];
+                const auto pair = lanesOf (FramePairLanes::loadFrame (x).truncated (pairWhole));
+                for (int k = 0; k < 4; ++k)
+                {
+                    EXPECT_EQ (pairWhole[k], expected[k]) << "four lanes, lane " << k;
+                    EXPECT_EQ (bitsOf (pair[static_cast<size_t> (k)]), bitsOf (static_cast<float> (expected[k]))) << "four lanes, lane " << k;
+                }
+                EXPECT_EQ (stereoWhole[0], expected[0]);
+                EXPECT_EQ (stereoWhole[1], expected[1]);
+                EXPECT_EQ (bitsOf (stereo.left()), bitsOf (static_cast<float> (expected[0])));
+                EXPECT_EQ (bitsOf (stereo.right()), bitsOf (static_cast<float> (expected[1])));
             }
     });
 }
