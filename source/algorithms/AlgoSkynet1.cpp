@@ -66,10 +66,7 @@ forcedinline bool AlgoSkynet1::pairFitsRing() const noexcept
     const AlgoSlot& s = slot();
     const uint32_t mask = s.bufferLength - 1u;
     const uint32_t q = ((s.bufferLength - 2u - ((s.writeIndex - 4u) & mask)) & mask) >> 1;
-    bool hit = false;
-    for (uint32_t p : pairedAccesses)
-        hit = hit | (p == q);
-    return ! hit;
+    return ! anyEquals (pairedAccesses, q);
 }
 
 forcedinline void AlgoSkynet1::processPair (const float* in, float* out, float d) noexcept

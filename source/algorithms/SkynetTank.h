@@ -71,7 +71,7 @@ protected:
     static float tankGain (float d, float scale) noexcept { return (0.6375f * d + 0.3625f) * scale; }
 
     /** Diffusers on x, then both branches, both channels at once; returns w1 + w2. */
-    StereoLanes diffuseAndTank (StereoLanes x, float g, float allPassGain, float crossFeedback) noexcept
+    forcedinline StereoLanes diffuseAndTank (StereoLanes x, float g, float allPassGain, float crossFeedback) noexcept
     {
         return diffuseAndTank (FrameRings<1> { { slot().view() } }, x, g, allPassGain, crossFeedback);
     }
@@ -163,7 +163,7 @@ forcedinline void SkynetTank::storeModulatedReads (const Rings& ring, const Lane
     }
 }
 
-inline void SkynetTank::modulateAndTick() noexcept
+forcedinline void SkynetTank::modulateAndTick() noexcept
 {
     // LFO 0 (left) and 2 (right) move D5's read, LFO 1 (left) and 3 (right) D7's.
     auto& s = slot();

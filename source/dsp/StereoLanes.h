@@ -1,10 +1,19 @@
 #pragma once
 
 #include <cfloat>
+#include <cstddef>
 #include <cstdint>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+
+// Always inlined: a gather calls a function per lane and a conversion fills an array, and only
+// inlined do both fold into the step around them.
+#if defined(__GNUC__)
+#define CORVANTIS_LANES_INLINE inline __attribute__ ((always_inline))
+#else
+#define CORVANTIS_LANES_INLINE inline
 #endif
 
 namespace corvantis
@@ -26,7 +35,7 @@ struct StereoLanes
 
     /** Lane k is laneValue (k): a gather from anywhere. */
     template <typename LaneValue>
-    static StereoLanes fromEach (LaneValue laneValue) noexcept
+    CORVANTIS_LANES_INLINE static StereoLanes fromEach (LaneValue laneValue) noexcept
     {
         return of (laneValue (0), laneValue (1));
     }
@@ -36,7 +45,7 @@ struct StereoLanes
         static_cast<uint32_t> (static_cast<int32_t> (x)) does, into whole[0..1]; returns those
         offsets converted back to float. Meant for offsets from 0 to 2^31 - 1.
     */
-    StereoLanes truncated (uint32_t (&whole)[laneCount]) const noexcept
+    CORVANTIS_LANES_INLINE StereoLanes truncated (uint32_t (&whole)[laneCount]) const noexcept
     {
         whole[0] = static_cast<uint32_t> (static_cast<int32_t> (left()));
         whole[1] = static_cast<uint32_t> (static_cast<int32_t> (right()));
@@ -192,12 +201,12 @@ struct FramePairLanes
     FramePairLanes flushed() const noexcept { return { StereoLanes { v }.flushed().v }; }
 
     template <typename LaneValue>
-    static FramePairLanes fromEach (LaneValue laneValue) noexcept
+    CORVANTIS_LANES_INLINE static FramePairLanes fromEach (LaneValue laneValue) noexcept
     {
         return { _mm_setr_ps (laneValue (0), laneValue (1), laneValue (2), laneValue (3)) };
     }
 
-    FramePairLanes truncated (uint32_t (&whole)[4]) const noexcept
+    CORVANTIS_LANES_INLINE FramePairLanes truncated (uint32_t (&whole)[4]) const noexcept
     {
         const __m128i truncatedLanes = _mm_cvttps_epi32 (v);
         _mm_storeu_si128 (reinterpret_cast<__m128i_u*> (whole), truncatedLanes);
@@ -230,12 +239,12 @@ struct FramePairLanes
     FramePairLanes flushed() const noexcept { return { lo.flushed(), hi.flushed() }; }
 
     template <typename LaneValue>
-    static FramePairLanes fromEach (LaneValue laneValue) noexcept
+    CORVANTIS_LANES_INLINE static FramePairLanes fromEach (LaneValue laneValue) noexcept
     {
         return { StereoLanes::of (laneValue (0), laneValue (1)), StereoLanes::of (laneValue (2), laneValue (3)) };
     }
 
-    FramePairLanes truncated (uint32_t (&whole)[4]) const noexcept
+    CORVANTIS_LANES_INLINE FramePairLanes truncated (uint32_t (&whole)[4]) const noexcept
     {
         uint32_t lowerWhole[2], upperWhole[2];
         const FramePairLanes result { lo.truncated (lowerWhole), hi.truncated (upperWhole) };
@@ -254,5 +263,24 @@ struct FramePairLanes
         b.cleaned().storeFrame (framesB);
     }
 };
+
+/** True when any of values equals x; four compares a step. */
+template <size_t count>
+inline bool anyEquals (const uint32_t (&values)[count], uint32_t x) noexcept
+{
+    static_assert (count % 4 == 0, "whole steps of four");
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi32 (static_cast<int> (x));
+    __m128i hit = _mm_setzero_si128();
+    for (size_t k = 0; k < count; k += 4)
+        hit = _mm_or_si128 (hit, _mm_cmpeq_epi32 (wanted, _mm_loadu_si128 (reinterpret_cast<const __m128i_u*> (values + k))));
+    return _mm_movemask_epi8 (hit) != 0;
+#else
+    bool hit = false;
+    for (uint32_t v : values)
+        hit = hit || v == x;
+    return hit;
+#endif
+}
 
 } // namespace corvantis

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <cstdint>
@@ -289,6 +290,13 @@ TEST (Lanes, TruncatedOffsetsMatchTheScalarConversions)
                 EXPECT_EQ (bitsOf (stereo.right()), bitsOf (static_cast<float> (expected[1])));
             }
     });
+}
+
+TEST (Lanes, AnyEqualsFindsAValueInEveryPosition)
+{
+    const uint32_t table[8] { 0u, 7u, 0x7fffffffu, 0x80000000u, 180u, 0xffffffffu, 46719u, 3u };
+    for (uint32_t x : { 0u, 7u, 0x7fffffffu, 0x80000000u, 180u, 0xffffffffu, 46719u, 3u, 1u, 46720u, 0xfffffffeu })
+        EXPECT_EQ (anyEquals (table, x), std::find (std::begin (table), std::end (table), x) != std::end (table)) << x;
 }
 
 } // namespace
