@@ -1,7 +1,7 @@
 #pragma once
 
-#include "algorithms/SampleHygiene.h"
-#include "algorithms/StereoLanes.h"
+#include "dsp/SampleHygiene.h"
+#include "dsp/StereoLanes.h"
 #include "engine/AlgoSlot.h"
 
 #include <juce_core/juce_core.h>
@@ -132,7 +132,7 @@ protected:
 
     /** Frame i of a run through the frame step, its output written to the run. */
     template <typename Algo>
-    static void runFrame (Algo& algo, const FrameRun& run, int i) noexcept
+    forcedinline static void runFrame (Algo& algo, const FrameRun& run, int i) noexcept
     {
         algo.processFrame (run.in[2 * i], run.in[2 * i + 1], run.decay);
         run.out[2 * i] = algo.slot().outLeft;

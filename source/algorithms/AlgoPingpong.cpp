@@ -1,8 +1,8 @@
 #include "algorithms/AlgoPingpong.h"
 
-#include "algorithms/SampleHygiene.h"
 #include "algorithms/SimpleAlgorithms.h"
-#include "engine/OnePoleSmoothing.h"
+#include "dsp/OnePoleSmoothing.h"
+#include "dsp/SampleHygiene.h"
 
 #include <algorithm>
 #include <cfloat>

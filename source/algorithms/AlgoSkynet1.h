@@ -33,14 +33,12 @@ public:
     alignas (16) uint32_t pairedAccesses[pairedAccessCount] {};
 
 private:
-#if defined(__SSE2__)
     /** True when none of the next pair's four-float accesses runs past the ring's end. */
     bool pairFitsRing() const noexcept;
     /** Frames in[0..1] and in[2..3] at DECAY d, their outputs to out[0..3]. */
     void processPair (const float* in, float* out, float d) noexcept;
-    /** Both frames' modulated reads and LFO ticks, the ring at the first frame's turn; second is the second frame's write index. */
-    void modulatePair (uint32_t second) noexcept;
-#endif
+    /** Both frames' modulated reads and LFO ticks, on the rings of the pair's second and first frame. */
+    void modulatePair (const FrameRings<2>& rings) noexcept;
 };
 
 // Instantiated in AlgoSkynet1.cpp, where the frame step is inlined.

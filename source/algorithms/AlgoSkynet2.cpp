@@ -1,7 +1,7 @@
 #include "algorithms/AlgoSkynet2.h"
 
-#include "algorithms/SampleHygiene.h"
-#include "engine/OnePoleSmoothing.h"
+#include "dsp/OnePoleSmoothing.h"
+#include "dsp/SampleHygiene.h"
 
 #include <cmath>
 #include <limits>

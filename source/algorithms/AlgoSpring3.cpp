@@ -1,6 +1,6 @@
 #include "algorithms/AlgoSpring3.h"
 
-#include "algorithms/SampleHygiene.h"
+#include "dsp/SampleHygiene.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -26,6 +26,17 @@ constexpr int branch1Delay = 5;
 constexpr int branch2Allpass = 6;
 constexpr int branch2Delay = 7;
 constexpr int firstChainStage = 8;
+
+/** DECAY's two gains: each branch's loop gain g and the input's scale a. */
+struct DecayGains
+{
+    float g, a;
+};
+
+DecayGains decayGains (float d) noexcept
+{
+    return { (0.6375f * d + 0.3625f) * 1.157f, 1.0f - 0.92f * d };
+}
 } // namespace
 
 const float AlgoSpring3::designLengths[canSegmentCount] {
@@ -73,10 +84,38 @@ void AlgoSpring3::prepare (DspEngine& e, AlgoSlot* s, int index) noexcept
     modulatedReadLimit = static_cast<float> (std::max (modulatedStore, 1u) - 1u);
 }
 
+template <typename Lanes, typename FrameAt>
+forcedinline Lanes AlgoSpring3::runChain (FrameAt frameAt, Lanes u, int from, int to) const noexcept
+{
+    // Each stage an A(0.85) all-pass read at its segment's end, on every lane at once.
+    const auto chainG = Lanes::both (chainGain);
+    int k = from;
+    for (; k + 1 < to; k += 2)
+    {
+        const CanChainStage& first = chainStages[k];
+        const CanChainStage& second = chainStages[k + 1];
+        const auto e1 = Lanes::loadFrame (frameAt (first.read));
+        const auto v1 = u + chainG * e1;
+        u = e1 - chainG * v1;
+        const auto e2 = Lanes::loadFrame (frameAt (second.read));
+        const auto v2 = u + chainG * e2;
+        u = e2 - chainG * v2;
+        Lanes::storeCleaned (v1, frameAt (first.write), v2, frameAt (second.write));
+    }
+    if (k < to)
+    {
+        const CanChainStage& stage = chainStages[k];
+        const auto e = Lanes::loadFrame (frameAt (stage.read));
+        const auto v = u + chainG * e;
+        u = e - chainG * v;
+        v.cleaned().storeFrame (frameAt (stage.write));
+    }
+    return u;
+}
+
 forcedinline void AlgoSpring3::processFrame (float left, float right, float d) noexcept
 {
-    const float g = (0.6375f * d + 0.3625f) * 1.157f;
-    const float a = 1.0f - 0.92f * d;
+    const auto [g, a] = decayGains (d);
 
     AlgoSlot& s = slot();
     s.advance();
@@ -86,33 +125,14 @@ forcedinline void AlgoSpring3::processFrame (float left, float right, float d) n
     // as cleanStored does.
     const auto x = StereoLanes::both (a) * StereoLanes::of (left, right);
 
-    // Chain: forty A(0.85) stages in series, both channels read at the segment's end. Two stages a
-    // turn, so their stores are cleaned in one step; neither stage reads where the other writes.
-    const auto chainG = StereoLanes::both (chainGain);
-    const auto runChain = [this, x, chainG] (auto frameAt) noexcept
-    {
-        auto u = x;
-        for (int k = 0; k < canChainStages; k += 2)
-        {
-            const CanChainStage& first = chainStages[k];
-            const CanChainStage& second = chainStages[k + 1];
-            const auto e1 = StereoLanes::loadFrame (frameAt (first.read));
-            const auto v1 = u + chainG * e1;
-            u = e1 - chainG * v1;
-            const auto e2 = StereoLanes::loadFrame (frameAt (second.read));
-            const auto v2 = u + chainG * e2;
-            u = e2 - chainG * v2;
-            StereoLanes::storeCleaned (v1, frameAt (first.write), v2, frameAt (second.write));
-        }
-        return u;
-    };
     // The chain is a short stretch of the pool and mostly lies in one piece of the ring: then its
     // frames are plain offsets from its first one.
     float* const buffer = s.buffer.get();
     const uint32_t chainFirst = (s.writeIndex + 2u * canSegments[firstChainStage].start) & ring.mask;
     const auto u = chainFirst + chainSpanFloats <= s.bufferLength
-                       ? runChain ([first = buffer + chainFirst] (uint32_t offset) noexcept { return first + offset; })
-                       : runChain ([buffer, chainFirst, mask = ring.mask] (uint32_t offset) noexcept { return buffer + ((chainFirst + offset) & mask); });
+                       ? runChain ([first = buffer + chainFirst] (uint32_t offset) noexcept { return first + offset; }, x, 0, canChainStages)
+                       : runChain ([buffer, chainFirst, mask = ring.mask] (uint32_t offset) noexcept { return buffer + ((chainFirst + offset) & mask); },
+                                   x, 0, canChainStages);
     const auto feedback = StereoLanes::loadFrame (ring.frame (canSegments[branch2Delay].end));
     finishCanFrame (s, ring, x, u, feedback, g);
 }
@@ -185,21 +205,6 @@ forcedinline void AlgoSpring3::finishCanFrame (AlgoSlot& s, const RingView& ring
     s.tickLfo (3);
 }
 
-forcedinline StereoLanes AlgoSpring3::runChainTail (float* first, StereoLanes u, int from) const noexcept
-{
-    const auto chainG = StereoLanes::both (chainGain);
-    for (int k = from; k < canChainStages; ++k)
-    {
-        const CanChainStage& stage = chainStages[k];
-        const auto e = StereoLanes::loadFrame (first + stage.read);
-        const auto v = u + chainG * e;
-        u = e - chainG * v;
-        v.cleaned().storeFrame (first + stage.write);
-    }
-    return u;
-}
-
-#if defined(__SSE2__)
 forcedinline bool AlgoSpring3::pairFitsRing() const noexcept
 {
     // S8's start for the first frame, after its turn of the ring; the second frame's chain lies one
@@ -232,21 +237,13 @@ forcedinline AlgoSpring3::ChainedPair AlgoSpring3::chainPair (const float* in, f
     // The paired stages: the second frame reads each segment one frame short of the first frame's
     // read, inside the segment, where neither frame writes; it writes the segment before's end,
     // which the first frame read a stage earlier.
-    const auto chainG = FramePairLanes::both (chainGain);
-    auto u = x;
-    for (int k = 0; k < pairedStages; ++k)
-    {
-        const CanChainStage& stage = chainStages[k];
-        const auto e = FramePairLanes::load (pairChain + stage.read);
-        const auto v = u + chainG * e;
-        u = e - chainG * v;
-        v.cleaned().store (pairChain + stage.write);
-    }
+    const auto atPair = [pairChain] (uint32_t offset) noexcept { return pairChain + offset; };
+    const auto u = runChain (atPair, x, 0, pairedStages);
 
     // The remaining stages, on segments shorter than two frames: there the second frame may read
     // what the first one wrote, so the first frame's go first.
-    pair.u[0] = runChainTail (pairChain + 2, u.upper(), pairedStages);
-    pair.u[1] = runChainTail (pairChain, u.lower(), pairedStages);
+    pair.u[0] = runChain ([first = pairChain + 2] (uint32_t offset) noexcept { return first + offset; }, u.upper(), pairedStages, canChainStages);
+    pair.u[1] = runChain (atPair, u.lower(), pairedStages, canChainStages);
     pair.x[0] = x.upper();
     pair.x[1] = x.lower();
     return pair;
@@ -262,16 +259,12 @@ forcedinline void AlgoSpring3::finishPair (const ChainedPair& pair, float g, flo
         out[2 * f + 1] = s.outRight;
     }
 }
-#endif
 
 void AlgoSpring3::processRun (const FrameRun& run) noexcept
 {
-#if defined(__SSE2__)
     if (pairedStages > 0 && slotIsPlayable())
     {
-        const float d = run.decay;
-        const float g = (0.6375f * d + 0.3625f) * 1.157f;
-        const float a = 1.0f - 0.92f * d;
+        const auto [g, a] = decayGains (run.decay);
         const auto oneFrame = [this, &run] (int i) noexcept { runFrame (*this, run, i); };
 
         // A pair's chain runs before the rest of the pair ahead of it: the next chain does not wait
@@ -306,7 +299,6 @@ void AlgoSpring3::processRun (const FrameRun& run) noexcept
             oneFrame (i);
         return;
     }
-#endif
     runGuarded (*this, run);
 }
 

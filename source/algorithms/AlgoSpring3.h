@@ -64,12 +64,17 @@ public:
     float modulatedReadLimit = 0.0f;
 
 private:
-    /** Chain stages from..39 of one frame whose chain starts at first. */
-    StereoLanes runChainTail (float* first, StereoLanes u, int from) const noexcept;
+    /**
+        Chain stages from..to - 1 on u, one frame (StereoLanes) or two consecutive frames
+        (FramePairLanes); frameAt (offset) is the lanes' frame at that many floats from the chain's
+        first frame. Two stages a turn, so their stores are cleaned in one step; neither stage reads
+        where the other writes.
+    */
+    template <typename Lanes, typename FrameAt>
+    Lanes runChain (FrameAt frameAt, Lanes u, int from, int to) const noexcept;
     /** All after the chain: diffusers, tank, output, modulated reads and LFO ticks. feedback is S7's end, read before anything wrote there. */
     void finishCanFrame (AlgoSlot& s, const RingView& ring, StereoLanes x, StereoLanes u, StereoLanes feedback, float g) noexcept;
 
-#if defined(__SSE2__)
     /** Two consecutive frames through the chain, waiting for the rest of their step (first frame first). */
     struct ChainedPair
     {
@@ -84,7 +89,6 @@ private:
     ChainedPair chainPair (const float* in, float a) noexcept;
     /** The rest of both frames' step; their outputs to out[0..3]. */
     void finishPair (const ChainedPair& pair, float g, float* out) noexcept;
-#endif
 };
 
 // Instantiated in AlgoSpring3.cpp, where the frame step is inlined.

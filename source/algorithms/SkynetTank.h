@@ -1,9 +1,9 @@
 #pragma once
 
 #include "algorithms/AbstractAlgo.h"
-#include "algorithms/SampleHygiene.h"
-#include "algorithms/StereoLanes.h"
-#include "engine/OnePoleSmoothing.h"
+#include "dsp/OnePoleSmoothing.h"
+#include "dsp/SampleHygiene.h"
+#include "dsp/StereoLanes.h"
 
 #include <cfloat>
 #include <cmath>
@@ -71,7 +71,33 @@ protected:
     static float tankGain (float d, float scale) noexcept { return (0.6375f * d + 0.3625f) * scale; }
 
     /** Diffusers on x, then both branches, both channels at once; returns w1 + w2. */
-    StereoLanes diffuseAndTank (StereoLanes x, float g, float allPassGain, float crossFeedback) noexcept;
+    forcedinline StereoLanes diffuseAndTank (StereoLanes x, float g, float allPassGain, float crossFeedback) noexcept
+    {
+        return diffuseAndTank (FrameRings<1> { { slot().view() } }, x, g, allPassGain, crossFeedback);
+    }
+
+    /**
+        The ring as each frame of a lane type sees it: frames[0] for lanes 0 and 1, frames[1] for
+        lanes 2 and 3 (of the frame just above, one turn earlier).
+    */
+    template <size_t frameCount>
+    struct FrameRings
+    {
+        RingView frames[frameCount];
+
+        /** The lanes' frames at pool position p: frames[0]'s, the others' just above it. */
+        float* frame (uint32_t p) const noexcept { return frames[0].frame (p); }
+        /** Lane k's sample at pool position p. */
+        float sample (uint32_t p, int lane) const noexcept { return *frames[static_cast<size_t> (lane / 2)].sample (p, lane % 2); }
+    };
+
+    /** diffuseAndTank on one frame (StereoLanes, FrameRings<1>) or two (FramePairLanes, FrameRings<2>). */
+    template <typename Lanes, typename Rings>
+    Lanes diffuseAndTank (const Rings& ring, Lanes x, float g, float allPassGain, float crossFeedback) noexcept;
+
+    /** The modulated reads of D5 and D7 stored at T4; values[b] are long segment b's LFO values, each frame's left and right. */
+    template <typename Lanes, typename Rings>
+    void storeModulatedReads (const Rings& ring, const Lanes (&values)[2]) noexcept;
 
     /** The ring frame (left, then right) at pool position p. */
     float* frameAt (uint32_t p) noexcept { return &slot().at (p, 0); }
@@ -80,36 +106,36 @@ protected:
     void modulateAndTick() noexcept;
 };
 
-inline StereoLanes SkynetTank::diffuseAndTank (StereoLanes x, float g, float allPassGain, float crossFeedback) noexcept
+template <typename Lanes, typename Rings>
+forcedinline Lanes SkynetTank::diffuseAndTank (const Rings& ring, Lanes x, float g, float allPassGain, float crossFeedback) noexcept
 {
-    const auto ring = slot().view();
-    const auto gain = StereoLanes::both (allPassGain);
+    const auto gain = Lanes::both (allPassGain);
 
     // Form A diffusers; the right channel reads short of each end.
-    StereoLanes y = x;
+    Lanes y = x;
     for (int k = 0; k < 4; ++k)
     {
         const auto& segment = diffuser[k];
-        const auto d = StereoLanes::loadPair (ring.sample (segment.end, 0), ring.sample (segment.end - diffuserShort[k].length, 1));
+        const auto d = Lanes::pick (Lanes::loadFrame (ring.frame (segment.end)), Lanes::loadFrame (ring.frame (segment.end - diffuserShort[k].length)));
         const auto v = (y + gain * d).flushed();
         v.storeFrame (ring.frame (segment.start));
         y = d - gain * v;
     }
-    const StereoLanes diffused = y;
-    const auto feedback = StereoLanes::both (crossFeedback);
-    const auto tankGain = StereoLanes::both (g);
+    const Lanes diffused = y;
+    const auto feedback = Lanes::both (crossFeedback);
+    const auto tankGain = Lanes::both (g);
 
     // Branch 1: form B all-pass, then the long segment.
-    const auto u1 = diffused + feedback * StereoLanes::loadFrame (ring.frame (branch2Long.end));
-    const auto d1 = StereoLanes::loadFrame (ring.frame (branch1AllPass.end));
+    const auto u1 = diffused + feedback * Lanes::loadFrame (ring.frame (branch2Long.end));
+    const auto d1 = Lanes::loadFrame (ring.frame (branch1AllPass.end));
     const auto v1 = (u1 - gain * d1).flushed();
     v1.storeFrame (ring.frame (branch1AllPass.start));
     const auto w1 = (tankGain * (d1 + gain * v1)).flushed();
     w1.storeFrame (ring.frame (branch1Long.start));
 
     // Branch 2: form A all-pass, then the long segment.
-    const auto u2 = diffused + feedback * StereoLanes::loadFrame (ring.frame (branch1Long.end));
-    const auto d2 = StereoLanes::loadFrame (ring.frame (branch2AllPass.end));
+    const auto u2 = diffused + feedback * Lanes::loadFrame (ring.frame (branch1Long.end));
+    const auto d2 = Lanes::loadFrame (ring.frame (branch2AllPass.end));
     const auto v2 = (u2 + gain * d2).flushed();
     v2.storeFrame (ring.frame (branch2AllPass.start));
     const auto w2 = (tankGain * (d2 - gain * v2)).flushed();
@@ -118,22 +144,31 @@ inline StereoLanes SkynetTank::diffuseAndTank (StereoLanes x, float g, float all
     return w1 + w2;
 }
 
-inline void SkynetTank::modulateAndTick() noexcept
+template <typename Lanes, typename Rings>
+forcedinline void SkynetTank::storeModulatedReads (const Rings& ring, const Lanes (&values)[2]) noexcept
 {
-    auto& s = slot();
-    const auto ring = s.view();
-    const auto rs = StereoLanes::both (s.rateRatio);
-    const auto limit = StereoLanes::both (modulationLimit);
-    const uint32_t tap = modulationTap.length;
-
-    // LFO 0 (left) and 2 (right) move D5's read, LFO 1 (left) and 3 (right) D7's.
+    const auto rs = Lanes::both (slot().rateRatio);
+    const auto limit = Lanes::both (modulationLimit);
     const DelaySegment* const longSegment[2] { &branch1Long, &branch2Long };
     for (int b = 0; b < 2; ++b)
     {
-        const auto& seg = *longSegment[b];
-        const auto m = StereoLanes::minimum (rs * StereoLanes::of (s.lfos[b].value, s.lfos[b + 2].value), limit);
-        readInterpolated (ring, seg.start, m).flushed().storeFrame (ring.frame (seg.start + tap));
+        // The slot's linear interpolation from start + m, one offset m per lane.
+        const uint32_t start = longSegment[b]->start;
+        const auto m = Lanes::minimum (rs * values[b], limit);
+        uint32_t whole[Lanes::laneCount];
+        const auto f = m - m.truncated (whole);
+        const auto a0 = Lanes::fromEach ([&] (int k) noexcept { return ring.sample (start + whole[k], k); });
+        const auto a1 = Lanes::fromEach ([&] (int k) noexcept { return ring.sample (start + whole[k] + 1u, k); });
+        ((Lanes::both (1.0f) - f) * a0 + f * a1).flushed().storeFrame (ring.frame (start + modulationTap.length));
     }
+}
+
+forcedinline void SkynetTank::modulateAndTick() noexcept
+{
+    // LFO 0 (left) and 2 (right) move D5's read, LFO 1 (left) and 3 (right) D7's.
+    auto& s = slot();
+    const StereoLanes values[2] { StereoLanes::of (s.lfos[0].value, s.lfos[2].value), StereoLanes::of (s.lfos[1].value, s.lfos[3].value) };
+    storeModulatedReads (FrameRings<1> { { s.view() } }, values);
 
     for (int k = 0; k < 4; ++k)
         s.tickLfo (k);

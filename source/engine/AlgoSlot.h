@@ -1,7 +1,7 @@
 #pragma once
 
 #include "algorithms/Modulation.h"
-#include "algorithms/StereoLanes.h"
+#include "dsp/StereoLanes.h"
 
 #include <cstdint>
 #include <memory>

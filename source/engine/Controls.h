@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/OnePoleSmoothing.h"
+#include "dsp/OnePoleSmoothing.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

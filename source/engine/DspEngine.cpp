@@ -1,7 +1,7 @@
 #include "engine/DspEngine.h"
 
-#include "algorithms/SampleHygiene.h"
-#include "engine/OnePoleSmoothing.h"
+#include "dsp/OnePoleSmoothing.h"
+#include "dsp/SampleHygiene.h"
 #include "processor/UvoProcessor.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "algorithms/StereoLanes.h"
-#include "engine/OnePoleSmoothing.h"
+#include "dsp/OnePoleSmoothing.h"
+#include "dsp/StereoLanes.h"
 
 #include <algorithm>
 #include <iterator>

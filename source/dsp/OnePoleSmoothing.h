@@ -1,6 +1,6 @@
 #pragma once
 
-#include "algorithms/StereoLanes.h"
+#include "dsp/StereoLanes.h"
 
 #include <cstdint>
 #include <cstring>
