@@ -17,10 +17,16 @@ function(corvantis_use_patched_vst3_wrapper)
         ${patchFile}
         ${original}/VST3/juce_VST3_Wrapper.cpp)
 
-    # The wrapper includes its neighbours by relative path (../utility), so they are copied beside it.
+    # The wrapper includes its neighbours by relative path (../utility): a link to the installed folder
+    # keeps them the very files the module's own headers include, so that #pragma once holds for them.
     # The patched file is replaced only when its text changes, so that configuring again rebuilds nothing.
-    file(COPY ${original}/utility ${original}/juce_audio_plugin_client_VST3.cpp
-         DESTINATION ${copy})
+    file(COPY ${original}/juce_audio_plugin_client_VST3.cpp DESTINATION ${copy})
+    if(IS_SYMLINK ${copy}/utility)
+        file(REMOVE ${copy}/utility)
+    else()
+        file(REMOVE_RECURSE ${copy}/utility)
+    endif()
+    file(CREATE_LINK ${original}/utility ${copy}/utility SYMBOLIC)
     set(staging ${CMAKE_BINARY_DIR}/patched-juce/staging)
     file(REMOVE_RECURSE ${staging})
 
