@@ -1,115 +1,14 @@
 // The built VST3 bundle, loaded and driven through the framework's VST3 host as a DAW would.
 
+#include "HostRig.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
 #include <limits>
 
-#include <cmath>
-
-
-namespace
-{
-// Corvantis.vst3, two levels above the folder that holds the module.
-const juce::String bundlePath = juce::File (CORVANTIS_VST3_MODULE_DIR).getParentDirectory().getParentDirectory().getFullPathName();
-
-const char* const hostOrderNames[] {
-    "BYPASS", "DECAY", "LEVEL", "X-MIX", "LPF", "HPF", "WARP", "X", "Y",
-    "ALGORITHM A", "ALGORITHM B", "ALGORITHM C", "ALGORITHM D", "MIX LOCK",
-};
-constexpr int mixIndex = 3;
-
-class Vst3Host : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite()
-    {
-        formats = new juce::AudioPluginFormatManager();
-        formats->addFormat (new juce::VST3PluginFormat());
-
-        juce::OwnedArray<juce::PluginDescription> found;
-        juce::VST3PluginFormat().findAllTypesForFile (found, bundlePath);
-        description = found.isEmpty() ? nullptr : new juce::PluginDescription (*found[0]);
-    }
-
-    static void TearDownTestSuite()
-    {
-        delete description;
-        delete formats;
-        description = nullptr;
-        formats = nullptr;
-    }
-
-    void SetUp() override { ASSERT_NE (description, nullptr) << "no VST3 plug-in found in " << bundlePath; }
-
-    static std::unique_ptr<juce::AudioPluginInstance> createInstance()
-    {
-        juce::String error;
-        auto instance = formats->createPluginInstance (*description, 48000.0, 512, error);
-        EXPECT_NE (instance, nullptr) << error;
-        return instance;
-    }
-
-    static juce::AudioProcessorParameter* parameter (juce::AudioPluginInstance& instance, int index)
-    {
-        return instance.getParameters()[index];
-    }
-
-    static juce::AudioPluginFormatManager* formats;
-    static juce::PluginDescription* description;
-};
-
-juce::AudioPluginFormatManager* Vst3Host::formats = nullptr;
-juce::PluginDescription* Vst3Host::description = nullptr;
-
-/** A repeatable test signal: a sine in each channel with a little noise. */
-void fillInput (juce::AudioBuffer<float>& buffer, int blockIndex, juce::Random& random)
-{
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-        {
-            const auto n = static_cast<float> (blockIndex * buffer.getNumSamples() + i);
-            buffer.setSample (ch, i, 0.5f * std::sin (0.031f * n * static_cast<float> (ch + 1)) + 0.1f * (random.nextFloat() - 0.5f));
-        }
-}
-
-bool allFinite (const juce::AudioBuffer<float>& buffer)
-{
-    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
-        for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (ch, i)))
-                return false;
-    return true;
-}
-
-/** Renders `blocks` blocks of the test signal (same seed every time) and returns all output. */
-std::vector<float> render (juce::AudioPluginInstance& instance, int blocks)
-{
-    instance.prepareToPlay (48000.0, 512);
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-    juce::Random random (42);
-    std::vector<float> out;
-    for (int b = 0; b < blocks; ++b)
-    {
-        fillInput (buffer, b, random);
-        instance.processBlock (buffer, midi);
-        for (int ch = 0; ch < 2; ++ch)
-            out.insert (out.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + 512);
-    }
-    instance.releaseResources();
-    return out;
-}
-
-float largestDifference (const std::vector<float>& a, const std::vector<float>& b)
-{
-    float largest = 0.0f;
-    for (size_t i = 0; i < std::min (a.size(), b.size()); ++i)
-        largest = std::max (largest, std::abs (a[i] - b[i]));
-    return largest;
-}
-} // namespace
+using namespace corvantis::hostrig;
 
 TEST_F (Vst3Host, DescribesThePlugin)
 {

@@ -37,8 +37,16 @@ $objdump -p "$module" > "$results/module-headers.txt"
 $objdump -p "$program" > "$results/program-headers.txt"
 echo "exports of $module:"
 sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' "$results/module-headers.txt"
-for name in GetPluginFactory InitDll ExitDll; do
-    expect "the module exports $name" grep -Eq "^\s+\[ *[0-9]+\] $name$" "$results/module-headers.txt"
+expect "the module exports GetPluginFactory, InitDll and ExitDll only" \
+    bash "$here/../host/check-exports.sh" "$module" GetPluginFactory InitDll ExitDll
+# The program carries the standalone wrapper only: none of the module's entry points.
+expect "the standalone program exports none of the module's entry points" \
+    bash -c "! grep -Eq '\] (GetPluginFactory|InitDll|ExitDll)$' '$results/program-headers.txt'"
+
+# Release files without debug sections.
+for f in "$module" "$program"; do
+    expect "$(basename "$f") carries no debug sections ($(( $(stat -c %s "$f") / 1024 )) KB)" \
+        bash -c "! $objdump -h '$f' | grep -q '\.debug'"
 done
 
 # Only Windows' own DLLs: the compiler runtime and the codecs are linked in.
@@ -89,6 +97,14 @@ expect "the Linux module restores the Windows state" run_linux linux-restore "$r
 expect "... and renders what it renders from its own state" \
     compare "$results/linux/restored-from-file.f32" "$results/linux/restored.f32"
 expect "the Windows module restores the Linux state" run_windows windows-restore windows --restore "$(winepath -w "$results/linux/state.bin")"
+expect "... and renders what it renders from its own state" \
+    compare "$results/windows/restored-from-file.f32" "$results/windows/restored.f32"
+
+# A damaged size field in the wrapper's data at the end of the component state: the wrapper skips
+# that data and restores the plug-in's own state as usual.
+python3 "$here/damage-state.py" "$results/windows/state.bin" "$results/windows/damaged-state.bin" 62
+expect "the Windows module restores its state with a damaged wrapper size field" \
+    run_windows windows-damaged windows --restore "$(winepath -w "$results/windows/damaged-state.bin")"
 expect "... and renders what it renders from its own state" \
     compare "$results/windows/restored-from-file.f32" "$results/windows/restored.f32"
 rm -rf "$linux_home"
